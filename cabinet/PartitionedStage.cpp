@@ -15,28 +15,14 @@ constexpr int readOffset(int age) { return age * (age + 1) / 2; }
 static_assert(writeOffset(0) == 0 && writeOffset(6) == 27);
 static_assert(readOffset(6) == 21);
 
-// P = X·H, bin by bin, on packed half spectra of length n.
-void multiplySpectra(const double* __restrict__ x, const double* __restrict__ h, double* __restrict__ p, int n) noexcept
-{
-    const int m = n / 2;
-    for (int k = 0; k < m; ++k) {
-        const double xr = x[k], xi = x[m + k];
-        const double hr = h[k], hi = h[m + k];
-        p[k] = xr * hr - xi * hi;
-        p[m + k] = xr * hi + xi * hr;
-    }
-    // Bins 0 and N/2 are real and share slot pairs 0 and N/2.
-    p[0] = x[0] * h[0];
-    p[m] = x[m] * h[m];
-}
-
 } // namespace
 
-PartitionedStage::PartitionedStage(int blockLength)
+PartitionedStage::PartitionedStage(int blockLength, const ConvolverKernels* kernels)
     : blockLength_(blockLength)
     , transformLength_(2 * blockLength)
     , inputBlock_(std::size_t(2 * blockLength), 0.0)
-    , spectrum_(std::size_t(2 * blockLength), 0.0)
+    , spectra_(std::size_t(kHistory) * std::size_t(2 * blockLength), 0.0)
+    , scratch_(std::size_t(kPartitions) * std::size_t(2 * blockLength), 0.0)
     , outputRing_(std::size_t(2 * blockLength), 0.0)
     , accumulator_(std::size_t(2 * blockLength), 0.0)
     , productRing_(std::size_t(kRingSlots) * std::size_t(2 * blockLength), 0.0)
@@ -46,14 +32,61 @@ PartitionedStage::PartitionedStage(int blockLength)
     , partition_(std::size_t(2 * blockLength), 0.0)
     , audioTransform_(2 * blockLength)
     , prepTransform_(2 * blockLength)
+    , kernels_(kernels != nullptr ? kernels : &ConvolverKernels::best())
     , fillCount_(0)
     , readPos_(0)
     , blockIndex_(0)
     , pendingBlock_(0)
     , pendingStep_(kPendingSteps)
     , stepSpacing_(std::max(1, blockLength / kPendingSteps))
+    , inRing_{}
+    , partialsReady_(true)
 {
     assert(blockLength >= 1 && (blockLength & (blockLength - 1)) == 0);
+    // The zeroed ring and partial sums are the products and sums of the
+    // zeroed spectra.
+    std::fill(std::begin(inRing_), std::end(inRing_), true);
+}
+
+void PartitionedStage::install(const double* spectra) noexcept
+{
+    retire();
+    partitionSpectra_ = spectra;
+}
+
+void PartitionedStage::retire() noexcept
+{
+    finishPending();
+    if (partitionSpectra_ != nullptr) {
+        // Products still due of the last six blocks are to be made with the
+        // set installed when those blocks were transformed: the blocks that
+        // left them to be formed when due get them into the ring now, from
+        // the set that is still installed.
+        const int n = transformLength_;
+        constexpr int mask = kRingSlots - 1;
+        const int next = blockIndex_ & mask; // the next block to be transformed
+        for (int age = 1; age < kPartitions; ++age) {
+            const int block = (next - age) & mask;
+            if (inRing_[block & (kHistory - 1)])
+                continue;
+            for (int p = age; p < kPartitions; ++p) {
+                const int slot = (block + writeOffset(p)) & mask;
+                kernels_->multiplySpectra(spectrumOf(block), partitionSpectra_ + std::size_t(p) * std::size_t(n),
+                                          productRing_.data() + std::size_t(slot) * std::size_t(n), n);
+            }
+            inRing_[block & (kHistory - 1)] = true;
+        }
+    }
+}
+
+const double* PartitionedStage::product(int block, int partition, double* scratch) noexcept
+{
+    const int n = transformLength_;
+    constexpr int mask = kRingSlots - 1;
+    if (inRing_[block & (kHistory - 1)])
+        return productRing_.data() + std::size_t((block + writeOffset(partition)) & mask) * std::size_t(n);
+    kernels_->multiplySpectra(spectrumOf(block), partitionSpectra_ + std::size_t(partition) * std::size_t(n), scratch, n);
+    return scratch;
 }
 
 void PartitionedStage::prepare(const double* response, double* spectra) noexcept
@@ -69,7 +102,37 @@ void PartitionedStage::prepare(const double* response, double* spectra) noexcept
     }
 }
 
-void PartitionedStage::transformBlock() noexcept
+void PartitionedStage::addBlock(const double* input, double* output, int n) noexcept
+{
+    const int b = blockLength_;
+    // Runs of a quarter block or more form the products when due; shorter
+    // ones keep the per-sample path's spread of the work.
+    const bool spread = n < b / 4;
+    int i = 0;
+    while (i < n) {
+        if (readPos_ >= transformLength_)
+            readPos_ = 0;
+        if (fillCount_ >= b)
+            transformBlock(spread);
+        // readPos_ runs in step with fillCount_ (equal modulo b), so the run
+        // up to the next block transform never passes the end of the ring.
+        const int run = std::min(n - i, b - fillCount_);
+        std::copy_n(input + i, run, inputBlock_.data() + fillCount_);
+        fillCount_ += run;
+        // The owed steps that process() would have done on these samples;
+        // none of them reads the input block or the output ring.
+        while (pendingStep_ < kPendingSteps && fillCount_ >= (pendingStep_ + 1) * stepSpacing_)
+            runPendingStep();
+        const double* ring = outputRing_.data() + readPos_;
+        double* __restrict__ out = output + i;
+        for (int j = 0; j < run; ++j)
+            out[j] += ring[j];
+        readPos_ += run;
+        i += run;
+    }
+}
+
+void PartitionedStage::transformBlock(bool spread) noexcept
 {
     // With blocks shorter than the number of steps some may still be owed.
     finishPending();
@@ -78,24 +141,43 @@ void PartitionedStage::transformBlock() noexcept
     const int b = blockLength_;
     constexpr int mask = kRingSlots - 1;
     blockIndex_ &= mask;
+    const int block = blockIndex_;
 
-    audioTransform_.forward(inputBlock_.data(), spectrum_.data());
+    double* const spectrum = spectrumOf(block);
+    audioTransform_.forward(inputBlock_.data(), spectrum);
+    inRing_[block & (kHistory - 1)] = false;
 
-    // Partition 0's product is due now; it lands in the slot read at age 0.
-    double* ring = productRing_.data();
-    static_assert(writeOffset(0) == readOffset(0));
-    double* const due0 = ring + std::size_t(blockIndex_) * std::size_t(n);
-    multiplySpectra(spectrum_.data(), partitionSpectra_, due0, n);
-
-    // The seven products due now: this block's with partition 0, the
-    // previous block's with partition 1, and so on; the sums of the last
-    // five were formed while the previous block filled.
-    const double* due1 = ring + std::size_t((blockIndex_ + readOffset(1)) & mask) * std::size_t(n);
-    const double* pair = pairSum_.data();
-    const double* tail = tailSum_.data();
     double* __restrict__ acc = accumulator_.data();
-    for (int i = 0; i < n; ++i)
-        acc[i] = ((due0[i] + due1[i]) + pair[i]) + tail[i];
+    double* scratch = scratch_.data();
+    auto scratchOf = [&](int age) { return scratch + std::size_t(age) * std::size_t(n); };
+    if (partialsReady_) {
+        // Per-sample path: partition 0's product of this block, the previous
+        // block's with partition 1 and the sums of the last five products
+        // formed while the previous block filled.
+        double* const due0 = scratchOf(0);
+        kernels_->multiplySpectra(spectrum, partitionSpectra_, due0, n);
+        const double* due1 = product((block - 1) & mask, 1, scratchOf(1));
+        const double* pair = pairSum_.data();
+        const double* tail = tailSum_.data();
+        for (int i = 0; i < n; ++i)
+            acc[i] = ((due0[i] + due1[i]) + pair[i]) + tail[i];
+    } else {
+        bool anyInRing = false;
+        const double* due[kPartitions];
+        for (int age = 0; age < kPartitions; ++age) {
+            const int from = (block - age) & mask;
+            anyInRing = anyInRing || inRing_[from & (kHistory - 1)];
+            due[age] = spectrumOf(from);
+        }
+        if (!anyInRing) {
+            kernels_->sumProducts(due, partitionSpectra_, acc, n);
+        } else {
+            for (int age = 0; age < kPartitions; ++age)
+                due[age] = product((block - age) & mask, age, scratchOf(age));
+            for (int i = 0; i < n; ++i)
+                acc[i] = ((due[0][i] + due[1][i]) + (due[2][i] + due[3][i])) + ((due[4][i] + due[5][i]) + due[6][i]);
+        }
+    }
 
     double* result = inputBlock_.data();
     audioTransform_.inverse(accumulator_.data(), result);
@@ -118,10 +200,14 @@ void PartitionedStage::transformBlock() noexcept
     }
 
     std::fill(inputBlock_.begin(), inputBlock_.end(), 0.0);
-    // The rest of this block's work is owed, with the set installed now
-    // (install() finishes it before a new set replaces this one).
-    pendingBlock_ = blockIndex_;
-    pendingStep_ = 0;
+    if (spread) {
+        // The rest of this block's work is owed, with the set installed now
+        // (install() finishes it before a new set replaces this one).
+        inRing_[block & (kHistory - 1)] = true;
+        pendingBlock_ = block;
+        pendingStep_ = 0;
+    }
+    partialsReady_ = spread;
     ++blockIndex_;
     fillCount_ = 0;
 }
@@ -136,15 +222,16 @@ void PartitionedStage::runPendingStep() noexcept
         // This block's spectrum with partition p, into the slot read p blocks later.
         const int p = step + 1;
         const int slot = (pendingBlock_ + writeOffset(p)) & mask;
-        multiplySpectra(spectrum_.data(), partitionSpectra_ + std::size_t(p) * std::size_t(n),
-                        ring + std::size_t(slot) * std::size_t(n), n);
+        kernels_->multiplySpectra(spectrumOf(pendingBlock_), partitionSpectra_ + std::size_t(p) * std::size_t(n),
+                                  ring + std::size_t(slot) * std::size_t(n), n);
         return;
     }
     // Partial sums of the next block's due products of ages 2..6; those
     // products all come from blocks before this one.
     const int next = pendingBlock_ + 1;
+    double* scratch = scratch_.data();
     auto due = [&](int age) {
-        return static_cast<const double*>(ring + std::size_t((next + readOffset(age)) & mask) * std::size_t(n));
+        return product((next - age) & mask, age, scratch + std::size_t(age) * std::size_t(n));
     };
     if (step == kPartitions - 1) {
         const double* d2 = due(2);
@@ -165,7 +252,8 @@ void PartitionedStage::runPendingStep() noexcept
 void PartitionedStage::clear() noexcept
 {
     std::fill(inputBlock_.begin(), inputBlock_.end(), 0.0);
-    std::fill(spectrum_.begin(), spectrum_.end(), 0.0);
+    std::fill(spectra_.begin(), spectra_.end(), 0.0);
+    std::fill(scratch_.begin(), scratch_.end(), 0.0);
     std::fill(outputRing_.begin(), outputRing_.end(), 0.0);
     std::fill(accumulator_.begin(), accumulator_.end(), 0.0);
     std::fill(productRing_.begin(), productRing_.end(), 0.0);
@@ -173,4 +261,7 @@ void PartitionedStage::clear() noexcept
     std::fill(tailSum_.begin(), tailSum_.end(), 0.0);
     std::fill(partition_.begin(), partition_.end(), 0.0);
     pendingStep_ = kPendingSteps;
+    // As after construction: the zeroed ring and sums match the zeroed spectra.
+    std::fill(std::begin(inRing_), std::end(inRing_), true);
+    partialsReady_ = true;
 }
