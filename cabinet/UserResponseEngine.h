@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "cabinet/Convolver.h"
@@ -8,10 +9,15 @@
 #include "dsp/Relaxed.h"
 
 // Applies an impulse response that the user loaded from a WAV file, in series
-// after the cabinet engine. The file's samples become the response as they
-// are, cut to the convolver's length and shaped by a Hamming taper centred on
-// the strongest sample so that a cut-off tail does not end in a step; the
-// level is not normalised. The file's own sample rate is ignored.
+// after the cabinet engine. The file's samples are converted from the file's
+// rate to the host rate (ResponseResampler; a file at the host rate is used
+// sample for sample), cut to the convolver's length and shaped by a Hamming
+// taper centred on the strongest sample so that a cut-off tail does not end
+// in a step; the level is not normalised.
+//
+// A file that cannot be used (missing, unreadable, refused) leaves the engine
+// without a response: it then passes the signal through untouched, as the
+// chain does when no response is named, and lastProblem() says why.
 //
 // Threads:
 //  - loadUserResponse() and setStereo() run on a parameter/editor thread
@@ -43,9 +49,11 @@ public:
     // convolver size for it. The shell reloads the current path afterwards.
     void setSampleRate(float rate);
 
-    // Reads the file at `path` ("empty", "" or nullptr: no response) and loads the
-    // prepared response into the convolvers of the current size. A file that
-    // cannot be used leaves a silent response; nothing is reported.
+    // Reads the file at `path` ("empty", "" or nullptr: no response), converts
+    // it to the host rate and loads the prepared response into the convolvers
+    // of the current size. A file that cannot be used leaves no response (the
+    // engine passes the signal through) and its reason in lastProblem().
+    // Never throws.
     void loadUserResponse(const char* path);
 
     // Suspend and construction: silences the response and the convolvers.
@@ -56,8 +64,13 @@ public:
 
     // True when the last load named a file and found samples in it (any thread).
     bool hasResponse() const { return loaded; }
+    // Why the last load gave no response, or a note on how it read the file
+    // (the channels it used of a wider file); empty when there is nothing to
+    // say. Loading thread, or any thread once the load is known to be over.
+    const std::string& lastProblem() const { return problem; }
 
-    // Audio thread, in place: out = 0.25 * (input convolved with the response).
+    // Audio thread, in place: out = 0.25 * (input convolved with the response);
+    // without a response the input is left as it is.
     void process(double& sample);
     void processStereo(double& left, double& right);
     // Audio thread, in place, n samples (per channel): the same as process()
@@ -72,8 +85,12 @@ public:
     bool isLowRate() const { return lowRate; }
 
 private:
-    // Fills channelResponse from the file (already zeroed); true when it held samples.
-    bool copySamples(const char* path);
+    // Fills channelResponse from the file (already zeroed) at the host rate;
+    // the number of frames used per channel, 0 when the file gave none.
+    int prepare(const char* path);
+    // Copies `length` frames of `channels` (1 or 2) interleaved channels into
+    // channelResponse by the cabinet mode.
+    void copyFrames(const double* in, int channels, int length);
     // Multiplies the first `length` samples by the window centred on the peak.
     void taper(int length);
     // The left and right convolvers of the size the current rate uses.
@@ -88,4 +105,6 @@ private:
     Convolver smallConvolvers[2]{Convolver(kSmallHead), Convolver(kSmallHead)}; // left, right
     Convolver largeConvolvers[2]{Convolver(kLargeHead), Convolver(kLargeHead)}; // left, right
     WavInfo wav;                             // loading thread: the file being read, storage reserved once
+    std::vector<double> converted;           // loading thread: the file's frames at the host rate
+    std::string problem;                     // loading thread: what lastProblem() reports
 };
