@@ -82,6 +82,14 @@ void UserResponseEngine::loadUserResponse(const char* path)
     if (stereo)
         pair[1].loadResponse(channelResponse[1].data());
     loaded = length > 0;
+    const std::lock_guard<std::mutex> lock(reportLock);
+    report.swap(problem);
+}
+
+std::string UserResponseEngine::lastProblem() const
+{
+    const std::lock_guard<std::mutex> lock(reportLock);
+    return report;
 }
 
 int UserResponseEngine::prepare(const char* path)

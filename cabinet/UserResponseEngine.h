@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,8 @@ public:
     bool hasResponse() const { return loaded; }
     // Why the last load gave no response, or a note on how it read the file
     // (the channels it used of a wider file); empty when there is nothing to
-    // say. Loading thread, or any thread once the load is known to be over.
-    const std::string& lastProblem() const { return problem; }
+    // say. Any thread but the audio thread (it takes a lock).
+    std::string lastProblem() const;
 
     // Audio thread, in place: out = 0.25 * (input convolved with the response);
     // without a response the input is left as it is.
@@ -106,5 +107,7 @@ private:
     Convolver largeConvolvers[2]{Convolver(kLargeHead), Convolver(kLargeHead)}; // left, right
     WavInfo wav;                             // loading thread: the file being read, storage reserved once
     std::vector<double> converted;           // loading thread: the file's frames at the host rate
-    std::string problem;                     // loading thread: what lastProblem() reports
+    std::string problem;                     // loading thread: the reason being formed during a load
+    mutable std::mutex reportLock;           // guards report (never taken by the audio thread)
+    std::string report;                      // what lastProblem() answers: `problem` of the last finished load
 };
