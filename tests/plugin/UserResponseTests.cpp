@@ -1,9 +1,12 @@
-// A user response that cannot be used (missing, unreadable, refused) must
-// not silence the plug-in: the chain plays as if no response were named,
-// the program keeps the path, and the editor is told it is not loaded.
-// Every way a path reaches the plug-in: a chunk, a bank chunk, a preset or
-// bank file (which keep the program's path and read it again) and the
-// editor's load command.
+// The user response in the whole plug-in. One that cannot be used (missing,
+// unreadable, refused) must not silence it: the chain plays as if no
+// response were named, the program keeps the path, and the editor is told it
+// is not loaded; tested along every way a path reaches the plug-in: a chunk,
+// a bank chunk, a preset or bank file (which keep the program's path and read
+// it again) and the editor's load command. A usable one is converted to the
+// host rate again whenever the rate changes.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +30,7 @@ constexpr int kFrames = 4096;
 
 std::filesystem::path scratch(const std::string& name)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("selvarine-response-failure-" + std::to_string(getpid()));
+    const auto dir = std::filesystem::temp_directory_path() / ("selvarine-user-response-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     return dir / name;
 }
@@ -98,7 +101,7 @@ const Route kRoutes[] = {
      [](Doxaro&, DoxaroEditorLink& link, const std::string& path) { ASSERT_TRUE(link.setResponsePath(path)); }},
 };
 
-TEST(ResponseFailure, ChainPlaysAsWithoutAResponse)
+TEST(UserResponse, FailedResponseLeavesTheChainPlayingAsWithoutOne)
 {
     const auto missing = scratch("missing.wav");
     const auto notWav = scratch("not-a-wav.wav");
@@ -134,7 +137,7 @@ TEST(ResponseFailure, ChainPlaysAsWithoutAResponse)
 
 // Moving the file back to where the program says restores the response at
 // the next reading (here a program change).
-TEST(ResponseFailure, FileMovedBackIsHeardAgain)
+TEST(UserResponse, FileMovedBackIsHeardAgain)
 {
     const auto path = scratch("moved.wav");
     auto reference = makePlugin();
@@ -153,6 +156,36 @@ TEST(ResponseFailure, FileMovedBackIsHeardAgain)
     EXPECT_TRUE(link.responseLoaded());
     EXPECT_EQ(plugin->userResponseEngine().lastProblem(), "");
     EXPECT_NE(render(*plugin), dry);
+    std::filesystem::remove_all(path.parent_path());
+}
+
+// A resume at a new host rate converts the response again: its length in
+// milliseconds stays (up to the engine's maximum).
+TEST(UserResponse, ConvertedAgainWhenTheHostRateChanges)
+{
+    const auto path = scratch("rate.wav");
+    std::vector<std::int16_t> samples(2205, 0); // 50 ms at 44.1 kHz
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = std::int16_t(20000.0 * std::exp(-double(i) / 400.0) * std::cos(0.2 * double(i)));
+    const fixture::Bytes bytes = fixture::wav16(samples);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    auto plugin = makePlugin();
+    DoxaroEditorLink link(*plugin);
+    ASSERT_TRUE(link.setResponsePath(path.string()));
+    for (float rate : {44100.0f, 96000.0f, 48000.0f, 192000.0f}) {
+        plugin->suspend();
+        plugin->setSampleRate(rate);
+        plugin->resume();
+        plugin->waitForSettings();
+        ASSERT_TRUE(link.responseLoaded()) << rate;
+        const double* h = plugin->userResponseEngine().response(0);
+        int length = UserResponseEngine::kLargeLength;
+        while (length > 0 && h[length - 1] == 0.0)
+            --length;
+        // At 192 kHz the 9600 samples are cut at the engine's maximum.
+        EXPECT_EQ(length, std::min(std::lround(0.05 * rate), long(UserResponseEngine::kLargeLength))) << rate;
+    }
     std::filesystem::remove_all(path.parent_path());
 }
 
