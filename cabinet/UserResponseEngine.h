@@ -23,8 +23,12 @@
 // Threads:
 //  - loadUserResponse() and setStereo() run on a parameter/editor thread
 //    while audio may be running, one caller at a time (the shell serialises
-//    them). The file is read and the response prepared there; the convolvers
-//    publish their new partitions without making the audio thread wait.
+//    them). The file is read, converted and the response prepared there
+//    (this may allocate: libsoxr's tables, storage for a file at another
+//    rate); the convolvers publish their new partitions without making the
+//    audio thread wait, and the audio thread learns whether there is a
+//    response from one relaxed flag. lastProblem() takes a lock that the
+//    audio thread never takes.
 //  - setSampleRate() and reset() run while processing is stopped.
 //  - process() / processStereo() run on the audio thread.
 class UserResponseEngine {
