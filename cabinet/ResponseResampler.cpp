@@ -5,18 +5,6 @@
 
 #include <soxr.h>
 
-#if defined(__linux__)
-#include <dlfcn.h>
-
-namespace {
-// Debian's libsoxr brings in the OpenMP runtime, which is not made to be
-// unloaded: it keeps allocations for the life of the process. The plug-in
-// may be loaded and unloaded by a host many times, so libsoxr (and with it
-// the runtime) stays loaded once the plug-in has loaded it.
-[[maybe_unused]] const bool kConverterPinned = dlopen("libsoxr.so.0", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
-} // namespace
-#endif
-
 std::int64_t ResponseResampler::convertedLength(std::int64_t frames, double from, double to)
 {
     if (frames <= 0 || !(from > 0.0) || !(to > 0.0))

@@ -29,6 +29,7 @@ void UserResponseEngine::setSampleRate(float rate)
 
 void UserResponseEngine::reset()
 {
+    playing = false;
     for (auto& channel : channelResponse)
         std::fill(channel.begin(), channel.end(), 0.0);
     for (auto& convolver : smallConvolvers)
@@ -39,6 +40,7 @@ void UserResponseEngine::reset()
 
 void UserResponseEngine::clearHistory() noexcept
 {
+    playing = false;
     for (auto& convolver : smallConvolvers)
         convolver.clearHistory();
     for (auto& convolver : largeConvolvers)
@@ -179,30 +181,49 @@ void UserResponseEngine::taper(int length)
     }
 }
 
+bool UserResponseEngine::startPlaying() noexcept
+{
+    if (!loaded) {
+        playing = false;
+        return false;
+    }
+    if (!playing) {
+        // While the engine passed the signal through (or was left out), the
+        // loading thread may have published responses, but the histories
+        // still hold the input of the last block played, which would sound
+        // as a burst of old signal through the new response.
+        Convolver* pair = activePair();
+        pair[0].clearHistory();
+        pair[1].clearHistory();
+        playing = true;
+    }
+    return true;
+}
+
 void UserResponseEngine::process(double& sample)
 {
-    if (!loaded)
+    if (!startPlaying())
         return;
     ScaledConvolution::sample(activePair()[0], sample, kOutputGain);
 }
 
 void UserResponseEngine::processStereo(double& left, double& right)
 {
-    if (!loaded)
+    if (!startPlaying())
         return;
     ScaledConvolution::stereoSample(activePair(), left, right, kOutputGain);
 }
 
 void UserResponseEngine::processBlock(double* samples, int n) noexcept
 {
-    if (!loaded)
+    if (!startPlaying())
         return;
     ScaledConvolution::block(activePair()[0], samples, n, kOutputGain);
 }
 
 void UserResponseEngine::processStereoBlock(double* left, double* right, int n) noexcept
 {
-    if (!loaded)
+    if (!startPlaying())
         return;
     ScaledConvolution::stereoBlock(activePair(), left, right, n, kOutputGain);
 }

@@ -82,6 +82,10 @@ public:
     // or processStereo() on each.
     void processBlock(double* samples, int n) noexcept;
     void processStereoBlock(double* left, double* right, int n) noexcept;
+    // Audio thread: the chain left the engine out of a block (no response
+    // named). Whenever the engine has not played for a while, its convolvers'
+    // histories hold old input; they start from silence when it plays again.
+    void skip() noexcept { playing = false; }
 
     // The prepared response of channel 0 (left, also mono) or 1 (right), kLargeLength
     // samples. Loading thread only (and tests): it is rewritten by each load.
@@ -100,12 +104,16 @@ private:
     void taper(int length);
     // The left and right convolvers of the size the current rate uses.
     Convolver* activePair() noexcept { return lowRate ? smallConvolvers : largeConvolvers; }
+    // Audio thread: true when there is a response to play. A response that
+    // follows a time without one starts from empty histories.
+    bool startPlaying() noexcept;
 
     float sampleRate = 44100.0f;             // Hz, host rate (set at resume)
     Relaxed<bool> loaded = false;            // the last load gave a response (loading thread writes)
     Relaxed<bool> stereo = false;            // stereo cabinet mode (parameter thread; read when loading)
     int maxLength = kSmallLength;            // samples of the response used at this rate (set at resume)
     Relaxed<bool> lowRate = true;            // true: small convolvers (set at resume, read by the audio thread)
+    bool playing = false;                    // audio thread: the last block went through the convolvers
     std::vector<double> channelResponse[2];  // loading thread: prepared response, left (also mono) and right
     Convolver smallConvolvers[2]{Convolver(kSmallHead), Convolver(kSmallHead)}; // left, right
     Convolver largeConvolvers[2]{Convolver(kLargeHead), Convolver(kLargeHead)}; // left, right

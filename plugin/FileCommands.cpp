@@ -3,10 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cabinet/ResponseResampler.h"
+#include "cabinet/UserResponseEngine.h"
+#include "cabinet/WavReader.h"
 #include "plugin/Doxaro.h"
 #include "plugin/PresetFiles.h"
 
 namespace {
+
+// The probe of a response path: as many file frames as a load at 22.05 kHz
+// would read (more than at any higher host rate), with the converter's margin.
+constexpr double kProbeRate = 22050.0;
+constexpr double kProbeMargin = ResponseResampler::kMarginPeriods;
 
 filecmd::FileReply reply(PresetFiles::Result result)
 {
@@ -75,6 +83,18 @@ filecmd::FileReply FileCommands::setResponsePath(const char* path)
         show("Error! Cannot use the impulse response, its path is longer than 259 characters.");
         return filecmd::Rejected;
     }
+    // A file the reader refuses is turned away before the program changes,
+    // so the response that plays now is not interrupted. The probe reads as
+    // much of the file as a load at any common host rate uses.
+    {
+        WavInfo probe;
+        if (!readWav(path, probe, FrameBudget(UserResponseEngine::kLargeLength, kProbeRate, kProbeMargin))) {
+            show(probe.message.c_str());
+            return filecmd::Rejected;
+        }
+    }
+    // What only loading shows (a response too short to convert) puts the
+    // previous path back.
     const ProgramRecord before = plugin_.programRecord(plugin_.getProgram());
     if (!plugin_.setResponsePath(path))
         return filecmd::Rejected;

@@ -419,6 +419,49 @@ TEST(UserResponseEngine, ImpulseReproducesTheScaledResponse)
     }
 }
 
+// After a time without a response (a file that failed, or the chain leaving
+// the engine out) the convolvers still hold the input of the last block they
+// played; a response heard again must not replay it. An impulse after such a
+// time gives exactly the scaled response, by blocks and sample by sample.
+TEST(UserResponseEngine, ResponseAfterATimeWithoutOneStartsFromSilence)
+{
+    TempFile good("good.wav", wav16(ramp(3000, 5)));
+    TempFile missing("missing.wav");
+    const auto noise = [](int n) { return std::sin(0.37 * n) + 0.5 * std::sin(1.3 * n); };
+    for (const bool skipped : {false, true}) {
+        for (const bool byBlocks : {false, true}) {
+            const char* what = skipped ? "left out" : "failed file";
+            auto engine = engineAt(48000.0f, false);
+            engine->loadUserResponse(good.c_str());
+            std::vector<double> block(256);
+            for (int k = 0; k < 8; ++k) {
+                for (int i = 0; i < 256; ++i)
+                    block[std::size_t(i)] = noise(256 * k + i);
+                engine->processBlock(block.data(), 256);
+            }
+            if (skipped) {
+                engine->skip();
+            } else {
+                engine->loadUserResponse(missing.c_str());
+                engine->processBlock(block.data(), 256);
+                engine->loadUserResponse(good.c_str());
+            }
+            const std::vector<double> response(engine->response(0), engine->response(0) + 4096);
+            std::vector<double> out(4096 + 256, 0.0);
+            out[0] = 1.0;
+            if (byBlocks) {
+                for (std::size_t at = 0; at < out.size(); at += 256)
+                    engine->processBlock(out.data() + at, 256);
+            } else {
+                for (double& x : out)
+                    engine->process(x);
+            }
+            for (std::size_t n = 0; n < out.size(); ++n)
+                ASSERT_NEAR(out[n], n < 4096 ? 0.25 * response[n] : 0.0, 1e-9) << what << " " << byBlocks << " sample " << n;
+        }
+    }
+}
+
 TEST(UserResponseEngine, ClearSilencesTheOutput)
 {
     TempFile file("clear.wav", wav16(ramp(3000, 2)));
