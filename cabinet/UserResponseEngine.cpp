@@ -1,5 +1,6 @@
 #include "cabinet/UserResponseEngine.h"
 
+#include "cabinet/ResponseResampler.h"
 #include "cabinet/ScaledConvolution.h"
 
 #include <algorithm>
@@ -11,8 +12,10 @@ UserResponseEngine::UserResponseEngine()
 {
     for (auto& channel : channelResponse)
         channel.assign(kLargeLength, 0.0);
-    // Room for the largest response in stereo, so that reading a file never allocates.
+    // Room for the largest response in stereo, so that reading a file at the
+    // host rate never allocates; files at other rates may need more.
     wav.samples.reserve(2 * kLargeLength);
+    converted.reserve(2 * kLargeLength);
     reset();
 }
 
@@ -26,6 +29,7 @@ void UserResponseEngine::setSampleRate(float rate)
 
 void UserResponseEngine::reset()
 {
+    playing = false;
     for (auto& channel : channelResponse)
         std::fill(channel.begin(), channel.end(), 0.0);
     for (auto& convolver : smallConvolvers)
@@ -36,6 +40,7 @@ void UserResponseEngine::reset()
 
 void UserResponseEngine::clearHistory() noexcept
 {
+    playing = false;
     for (auto& convolver : smallConvolvers)
         convolver.clearHistory();
     for (auto& convolver : largeConvolvers)
@@ -46,36 +51,86 @@ void UserResponseEngine::loadUserResponse(const char* path)
 {
     for (auto& channel : channelResponse)
         std::fill(channel.begin(), channel.end(), 0.0);
+    problem.clear();
 
-    bool found = false;
+    int length = 0;
     if (path != nullptr && path[0] != '\0' && std::strcmp(path, kNoResponse) != 0) {
-        const int length = copySamples(path) ? int(std::min<std::int64_t>(wav.storedFrames, maxLength)) : 0;
+        try {
+            length = prepare(path);
+        } catch (...) {
+            // Only allocation can throw (the message, a file at another rate
+            // than the storage was reserved for): no response then.
+            length = 0;
+            for (auto& channel : channelResponse)
+                std::fill(channel.begin(), channel.end(), 0.0);
+            try {
+                problem = "Not enough memory to load the response.";
+            } catch (...) {
+            }
+        }
         if (length > 0)
             taper(length);
-        found = length > 0;
         // The samples have been copied; keep the storage for the next file.
         wav.samples.clear();
         wav.loaded = false;
     }
 
-    // Everything is prepared before the convolvers publish it.
+    // Without a response the audio thread passes the signal through from
+    // now on; with one it starts using it once the convolvers hold it.
+    if (length == 0)
+        loaded = false;
     Convolver* pair = activePair();
     pair[0].loadResponse(channelResponse[0].data());
     if (stereo)
         pair[1].loadResponse(channelResponse[1].data());
-    loaded = found;
+    loaded = length > 0;
+    const std::lock_guard<std::mutex> lock(reportLock);
+    report.swap(problem);
 }
 
-bool UserResponseEngine::copySamples(const char* path)
+std::string UserResponseEngine::lastProblem() const
 {
-    if (!readWav(path, wav, maxLength))
-        return false;
-    const int length = int(std::min<std::int64_t>(wav.storedFrames, maxLength));
-    const double* in = wav.samples.data();
+    const std::lock_guard<std::mutex> lock(reportLock);
+    return report;
+}
+
+int UserResponseEngine::prepare(const char* path)
+{
+    const double hostRate = sampleRate;
+    // The file frames that cover maxLength frames at the host rate, with
+    // room for the converter's filter beyond the cut.
+    const FrameBudget budget(maxLength, hostRate, ResponseResampler::kMarginPeriods);
+    const bool read = readWav(path, wav, budget);
+    problem = wav.message;
+    if (!read)
+        return 0;
+
+    if (double(wav.sampleRate) == hostRate) {
+        // At the host rate the samples are used as they are, bit for bit.
+        const int length = int(std::min<std::int64_t>(wav.storedFrames, maxLength));
+        copyFrames(wav.samples.data(), wav.storedChannels, length);
+        return length;
+    }
+    const std::int64_t whole = ResponseResampler::convertedLength(wav.frameCount, wav.sampleRate, hostRate);
+    std::string conversionProblem;
+    const std::int64_t frames = ResponseResampler::convert(wav.samples.data(), wav.storedFrames, wav.storedChannels,
+                                                           wav.sampleRate, hostRate, whole, maxLength, converted,
+                                                           conversionProblem);
+    if (frames == 0) {
+        problem = conversionProblem.empty() ? "The response is shorter than one sample at the host rate."
+                                            : conversionProblem;
+        return 0;
+    }
+    copyFrames(converted.data(), wav.storedChannels, int(frames));
+    return int(frames);
+}
+
+void UserResponseEngine::copyFrames(const double* in, int channels, int length)
+{
     double* left = channelResponse[0].data();
     double* right = channelResponse[1].data();
     const bool isStereo = stereo;
-    if (wav.storedChannels == 1) {
+    if (channels == 1) {
         for (int i = 0; i < length; ++i) {
             left[i] = in[i];
             if (isStereo)
@@ -92,7 +147,6 @@ bool UserResponseEngine::copySamples(const char* path)
             }
         }
     }
-    return true;
 }
 
 void UserResponseEngine::taper(int length)
@@ -127,22 +181,49 @@ void UserResponseEngine::taper(int length)
     }
 }
 
+bool UserResponseEngine::startPlaying() noexcept
+{
+    if (!loaded) {
+        playing = false;
+        return false;
+    }
+    if (!playing) {
+        // While the engine passed the signal through (or was left out), the
+        // loading thread may have published responses, but the histories
+        // still hold the input of the last block played, which would sound
+        // as a burst of old signal through the new response.
+        Convolver* pair = activePair();
+        pair[0].clearHistory();
+        pair[1].clearHistory();
+        playing = true;
+    }
+    return true;
+}
+
 void UserResponseEngine::process(double& sample)
 {
+    if (!startPlaying())
+        return;
     ScaledConvolution::sample(activePair()[0], sample, kOutputGain);
 }
 
 void UserResponseEngine::processStereo(double& left, double& right)
 {
+    if (!startPlaying())
+        return;
     ScaledConvolution::stereoSample(activePair(), left, right, kOutputGain);
 }
 
 void UserResponseEngine::processBlock(double* samples, int n) noexcept
 {
+    if (!startPlaying())
+        return;
     ScaledConvolution::block(activePair()[0], samples, n, kOutputGain);
 }
 
 void UserResponseEngine::processStereoBlock(double* left, double* right, int n) noexcept
 {
+    if (!startPlaying())
+        return;
     ScaledConvolution::stereoBlock(activePair(), left, right, n, kOutputGain);
 }

@@ -92,6 +92,9 @@ public:
     // program's 259-character field is refused (answers false, nothing
     // changes): cutting it would name a different file.
     bool setResponsePath(const char* path);
+    // Puts the current program's path field back as it is in `saved`, byte
+    // for byte, and loads it again (a refused file command changes nothing).
+    void restoreResponsePath(const ProgramRecord& saved);
     // The current program's editor flags (1 = shown / on).
     void setProgramFlags(std::int16_t panelFlag, std::int16_t meterFlag);
     // A copy of one program's record (index 0..23; others give program 0).

@@ -109,6 +109,18 @@ bool Doxaro::setResponsePath(const char* path)
     return true;
 }
 
+void Doxaro::restoreResponsePath(const ProgramRecord& saved)
+{
+    {
+        const WriterScope scope(*this);
+        std::memcpy(currentRecord().irPath, saved.irPath, sizeof saved.irPath);
+        refreshProgramFlags();
+        pendingJobs.fetch_or(kReloadResponse, std::memory_order_seq_cst);
+        programStateChanged();
+    }
+    worker.waitForPass();
+}
+
 void Doxaro::setProgramFlags(std::int16_t panelFlag, std::int16_t meterFlag)
 {
     const WriterScope scope(*this);

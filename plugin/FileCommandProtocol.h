@@ -34,6 +34,9 @@ enum FileCommand : std::int32_t {
     WaitForSettings = 7, // ptr unused; Done once every change made before the call is heard (parameter
                          // values, programs, chunks and the response loads they cause): for hosts that
                          // render offline with changes between blocks and want the same output every time
+    ResponseProblem = 8, // ptr: buffer of kFileMessageSize bytes; once the pending settings are applied, why
+                         // the current program's response is not used, or a note on how its file was read
+                         // (the same text the plug-in keeps); Done when there is such a text, NotOpened when not
 };
 
 enum FileReply : std::int32_t {

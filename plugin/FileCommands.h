@@ -29,6 +29,7 @@ private:
     void show(const char* text) override;
     filecmd::FileReply setResponsePath(const char* path);
     filecmd::FileReply copyMessage(char* buffer);
+    filecmd::FileReply copyResponseProblem(char* buffer);
 
     Doxaro& plugin_;          // the plug-in whose programs the commands change
     std::mutex messageLock;   // guards message

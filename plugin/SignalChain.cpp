@@ -264,6 +264,8 @@ void SignalChain::process(const Sample* const* inputs, Sample* const* outputs, i
                 cabinet_.processStereoBlock(chunkLeft.data(), chunkRight.data(), count);
             if (s.userResponseOn)
                 userResponse_.processStereoBlock(chunkLeft.data(), chunkRight.data(), count);
+            else
+                userResponse_.skip();
             for (int k = 0; k < count; ++k) {
                 const int i = start + k;
                 double outL = chunkLeft[k] * s.outputGain;
@@ -282,6 +284,8 @@ void SignalChain::process(const Sample* const* inputs, Sample* const* outputs, i
                 cabinet_.processBlock(chunkMono.data(), count);
             if (s.userResponseOn)
                 userResponse_.processBlock(chunkMono.data(), count);
+            else
+                userResponse_.skip();
             for (int k = 0; k < count; ++k) {
                 const int i = start + k;
                 frame.value = chunkMono[k] * s.outputGain;

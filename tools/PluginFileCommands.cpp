@@ -22,6 +22,7 @@ const char* describe(filecmd::FileCommand command)
     case filecmd::WaitForSettings:
         return "wait for the settings with";
     case filecmd::LastMessage:
+    case filecmd::ResponseProblem:
         break;
     }
     return "run a file command with";
@@ -56,6 +57,15 @@ bool sendFileCommand(const PluginInstance& plugin, filecmd::FileCommand command,
         error = what + ": the plug-in has no file commands";
         return false;
     }
+}
+
+std::string responseProblem(const PluginInstance& plugin)
+{
+    std::vector<char> message(filecmd::kFileMessageSize, '\0');
+    const auto reply =
+        plugin.dispatch(vst::effVendorSpecific, filecmd::kFileCommandTag, filecmd::ResponseProblem, message.data());
+    message.back() = '\0';
+    return reply == filecmd::Done ? std::string(message.data()) : std::string();
 }
 
 } // namespace host

@@ -18,4 +18,9 @@ namespace host {
 bool sendFileCommand(const PluginInstance& plugin, filecmd::FileCommand command, const std::string& path,
                      std::string& error);
 
+// Why the current program's impulse response is not used, or a note on how
+// its file was read, once the settings sent before are applied: the text the
+// plug-in keeps. Empty when there is nothing to say (or no such command).
+std::string responseProblem(const PluginInstance& plugin);
+
 } // namespace host

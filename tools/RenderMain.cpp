@@ -215,6 +215,10 @@ int run(int argc, char** argv)
     auto plugin = host::createConfiguredInstance(library, options, chunkIn, sampleRate, error);
     if (!plugin)
         return fail(error);
+    // A response named by a chunk or a program that cannot be used is left
+    // out of the chain (the render goes on without it); say why.
+    if (const std::string problem = host::responseProblem(*plugin); !problem.empty())
+        std::fprintf(stderr, "selvarine-render: impulse response: %s\n", problem.c_str());
 
     if (options.showInfo)
         printInfo(*plugin, pluginPath, library.entryName());

@@ -14,9 +14,9 @@
 # SELVARINE_NATIVE_BUILD, else build-test-release when it already has the
 # generators, else build-winnative (configured and built here, generators only).
 #
-# libpng for Windows is built from Debian's own source package (apt-get
-# source, with a deb-src entry added for the configured Debian archive when
-# there is none) into <cross build>/deps, once; zlib is Debian's
+# libpng and libsoxr for Windows are built from Debian's own source packages
+# (apt-get source, with a deb-src entry added for the configured Debian
+# archive when there is none) into <cross build>/deps, once; zlib is Debian's
 # libz-mingw-w64-dev. Nothing else is downloaded.
 #
 #   tools/build-windows.sh
@@ -61,14 +61,12 @@ fi
 echo "=== native generators: build in $native"
 cmake --build "$native" --target selvarine_bankgen selvarine_fontgen -j "$jobs"
 
-# --- libpng from Debian's source package --------------------------------------------
-png_prefix=$win/deps/png
-if [ ! -f "$png_prefix/lib/libpng16.a" ]; then
-  echo "=== libpng: build from Debian's source package into $png_prefix"
-  sudo=()
+# --- Debian source packages ------------------------------------------------------
+# apt-get source needs a deb-src entry; add one for the archive the machine
+# already uses (the deb entries of debian.sources).
+ensure_deb_src() {
+  local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  # apt-get source needs a deb-src entry; add one for the archive the
-  # machine already uses (the deb entries of debian.sources).
   if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
     if [ -f /etc/apt/sources.list.d/debian.sources ]; then
       sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
@@ -79,16 +77,34 @@ if [ ! -f "$png_prefix/lib/libpng16.a" ]; then
     fi
     "${sudo[@]}" apt-get update -qq
   fi
-  src=$win/deps/src
-  rm -rf "$src"
-  mkdir -p "$src"
-  # The newest source of the configured suites; when the archive no longer
-  # carries that one (security updates move on), the release's own.
+}
+# Unpacks Debian's source of package $1 into folder $2 (emptied first) and
+# prints the source tree's path. The newest source of the configured suites;
+# when the archive no longer carries that one (security updates move on), the
+# release's own.
+debian_source() {
+  local package=$1 dir=$2 codename tree
+  ensure_deb_src >&2
+  rm -rf "$dir"
+  mkdir -p "$dir"
   codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-  (cd "$src" && { apt-get source -qq libpng1.6 >/dev/null 2>&1 ||
-                   { [ -n "$codename" ] && apt-get source -qq "libpng1.6/$codename" >/dev/null; }; })
-  pngsrc=$(find "$src" -mindepth 1 -maxdepth 1 -type d -name 'libpng1.6-*' | head -n 1)
-  if [ -z "$pngsrc" ] || [ ! -f "$pngsrc/png.c" ]; then
+  (cd "$dir" && { apt-get source -qq "$package" >/dev/null 2>&1 ||
+                   { [ -n "$codename" ] && apt-get source -qq "$package/$codename" >/dev/null; }; })
+  tree=$(find "$dir" -mindepth 1 -maxdepth 1 -type d -name "$package-*" | head -n 1)
+  if [ -z "$tree" ]; then
+    echo "error: apt-get source $package gave no source tree in $dir" >&2
+    exit 1
+  fi
+  echo "$tree"
+}
+
+# --- libpng from Debian's source package --------------------------------------------
+png_prefix=$win/deps/png
+if [ ! -f "$png_prefix/lib/libpng16.a" ]; then
+  echo "=== libpng: build from Debian's source package into $png_prefix"
+  src=$win/deps/src
+  pngsrc=$(debian_source libpng1.6 "$src")
+  if [ ! -f "$pngsrc/png.c" ]; then
     echo "error: apt-get source libpng1.6 gave no source tree in $src" >&2
     exit 1
   fi
@@ -106,6 +122,30 @@ if [ ! -f "$png_prefix/lib/libpng16.a" ]; then
   cp "$pngsrc/png.h" "$pngsrc/pngconf.h" "$pngsrc/pnglibconf.h" "$png_prefix/include/"
 fi
 
+# --- libsoxr from Debian's source package -------------------------------------------
+# The rate converter of user impulse responses, linked statically into the
+# DLL: Debian's source (with Debian's patches applied by apt-get source) built
+# by its own CMake with the cross toolchain, with the engines Debian's Linux
+# build has, but without OpenMP (no extra runtime DLL; the plug-in converts on
+# one thread), the libsamplerate bindings, tests and examples.
+soxr_prefix=$win/deps/soxr
+if [ ! -f "$soxr_prefix/lib/libsoxr.a" ]; then
+  echo "=== libsoxr: build from Debian's source package into $soxr_prefix"
+  src=$win/deps/soxr-src
+  soxrsrc=$(debian_source libsoxr "$src")
+  if [ ! -f "$soxrsrc/src/soxr.h" ]; then
+    echo "error: apt-get source libsoxr gave no source tree in $src" >&2
+    exit 1
+  fi
+  cmake -S "$soxrsrc" -B "$src/build" -Wno-dev \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_SHARED_LIBS=OFF -DWITH_OPENMP=OFF -DWITH_LSR_BINDINGS=OFF -DBUILD_TESTS=OFF \
+    -DBUILD_EXAMPLES=OFF -DWITH_DEV_TRACE=OFF -DCMAKE_INSTALL_PREFIX="$soxr_prefix" >/dev/null
+  cmake --build "$src/build" -j "$jobs" >/dev/null
+  rm -rf "$soxr_prefix"
+  cmake --install "$src/build" >/dev/null
+fi
+
 # --- The cross build -------------------------------------------------------------
 echo "=== Windows: configure and build in $win"
 cmake -S "$root" -B "$win" \
@@ -114,7 +154,8 @@ cmake -S "$root" -B "$win" \
   -DSELVARINE_BUILD_TESTS=OFF -DSELVARINE_BUILD_BENCH=OFF \
   -DSELVARINE_BANKGEN_EXECUTABLE="$bankgen" \
   -DSELVARINE_FONTGEN_EXECUTABLE="$fontgen" \
-  -DSELVARINE_WIN_PNG_PREFIX="$png_prefix"
+  -DSELVARINE_WIN_PNG_PREFIX="$png_prefix" \
+  -DSELVARINE_WIN_SOXR_PREFIX="$soxr_prefix"
 cmake --build "$win" -j "$jobs" --target OrvandelSelvarine selvarine-render selvarine-compare \
   selvarine-test-signal selvarine-module-probe selvarine-module-probe-host selvarine-window-check \
   selvarine-editor-check selvarine-editor

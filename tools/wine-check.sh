@@ -5,7 +5,8 @@
 # the same input, program and rate to within 1e-5 per sample (-100 dBFS: the
 # two C runtimes' exp and tanh may differ in the last bit), and bypassed audio
 # must come out bit-exact. One program is also rendered in 64-bit processing
-# and one at 96 kHz. Parameter display texts and the bank chunk must be the
+# and one at 96 kHz, with and without a 44.1 kHz user impulse response (which
+# both builds convert to 96 kHz with their libsoxr). Parameter display texts and the bank chunk must be the
 # same as well, and the DLL's platform layer must know the DLL's own file name
 # and instance handle. The widget toolkit's Win32 window is opened, clicked,
 # dragged, compared with its own picture and closed on a private Xvfb; the
@@ -108,6 +109,10 @@ compare=$native/tools/selvarine-compare
 
 input=$scratch/input.wav
 "$native/tools/selvarine-test-signal" "$input" 2
+# A user impulse response at 44.1 kHz (0.1 s of the test signal): rendered at
+# 96 kHz, it goes through the rate conversion of both builds' libsoxr.
+response=$scratch/response.wav
+"$native/tools/selvarine-test-signal" "$response" 0.1
 
 failures=()
 checks=0 # checks made; each adds at most one failure
@@ -285,6 +290,7 @@ for ((p = 0; p < count; ++p)); do
 done
 cases+=("program-7-double|tolerance|--program 7 --double")
 cases+=("program-12-96k|tolerance|--program 12 --rate 96000")
+cases+=("response-96k|tolerance|--program 12 --rate 96000 --ir @RESPONSE@")
 cases+=("bypass|exact|--program 3 --set Bypass=0")
 cases+=("bypass-double|exact|--program 3 --set Bypass=0 --double")
 
@@ -294,13 +300,16 @@ for entry in "${cases[@]}"; do
   IFS='|' read -r label mode options <<<"$entry"
   checks=$((checks + 1))
   read -ra args <<<"$options"
+  # @RESPONSE@ names the response file, as each platform spells its path.
+  linux_args=("${args[@]/#@RESPONSE@/$response}")
+  windows_args=("${args[@]/#@RESPONSE@/$(windows_path "$response")}")
   linux_out=$scratch/linux-$label.wav
   windows_out=$scratch/windows-$label.wav
-  if ! "$native_render" --plugin "$native_plugin" "${args[@]}" --tail 0.5 "$input" "$linux_out"; then
+  if ! "$native_render" --plugin "$native_plugin" "${linux_args[@]}" --tail 0.5 "$input" "$linux_out"; then
     failures+=("$label: the Linux render failed")
     continue
   fi
-  if ! run_wine "$win_render" --plugin "$win_plugin" "${args[@]}" --tail 0.5 \
+  if ! run_wine "$win_render" --plugin "$win_plugin" "${windows_args[@]}" --tail 0.5 \
       "$(windows_path "$input")" "$(windows_path "$windows_out")"; then
     failures+=("$label: the Windows render failed")
     continue

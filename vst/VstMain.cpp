@@ -9,7 +9,20 @@
 #define SELVARINE_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
+
 namespace {
+
+#if defined(__linux__)
+// Debian's libsoxr (the rate converter of user responses) brings in the
+// OpenMP runtime, which is not made to be unloaded: it keeps allocations for
+// the life of the process. A host may load and unload this module many
+// times, so once loaded, libsoxr (and with it the runtime) stays loaded.
+[[maybe_unused]] const bool kConverterPinned =
+    dlopen("libsoxr.so.0", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+#endif
 
 vst::AEffect* createEffect(vst::HostCallback audioMaster)
 {

@@ -92,7 +92,8 @@ void printHeader(std::ostream& out, const MachineNote& note, const BenchOptions&
         << "  wall = steady_clock (includes preemption by other work), cpu = thread CPU time.\n"
         << "Writer actions, median ms of " << options.repeats
         << ": prog = program change, cab = \"Mic 1 Pos\" cabinet rebuild, chunk = single-program chunk,\n"
-        << "  +ir = the same chunk naming a 2048-sample WAV file as its user response.\n"
+        << "  +ir = the same chunk naming a 4096-frame 44.1 kHz stereo WAV file as its user response\n"
+        << "  (read, converted to the case's rate unless it is 44.1 kHz, and loaded into the convolvers).\n"
         << "32-bit processReplacing, the demo guitar DI on both inputs.\n\n";
     std::ostringstream heading;
     heading.setf(std::ios::left);

@@ -119,13 +119,17 @@ std::vector<char> withResponsePath(const std::vector<char>& chunk, const std::st
 
 bool writeTestResponse(const std::string& path, std::string& error)
 {
-    // 2048 samples at 48 kHz: a noise burst under a 5 ms exponential decay.
+    // A stereo cabinet-like response recorded at 44.1 kHz, 4096 frames
+    // (93 ms): noise under a 5 ms exponential decay. At 44.1 kHz it is used
+    // as it is; at every other rate its load includes the conversion to that
+    // rate (at 88.2 and 96 kHz of the whole file, cut at 8192 samples).
     host::AudioBuffer buffer;
-    buffer.sampleRate = 48000.0;
-    buffer.channels.assign(1, std::vector<double>(2048, 0.0));
+    buffer.sampleRate = 44100.0;
+    buffer.channels.assign(2, std::vector<double>(4096, 0.0));
     demo::NoiseSource noise(7);
     for (std::size_t i = 0; i < buffer.channels[0].size(); ++i)
-        buffer.channels[0][i] = 0.8 * noise.next() * std::exp(-double(i) / 240.0);
+        for (auto& channel : buffer.channels)
+            channel[i] = 0.8 * noise.next() * std::exp(-double(i) / 220.0);
     return host::writeAudioFile(path, buffer, host::SampleEncoding::Pcm24, error);
 }
 

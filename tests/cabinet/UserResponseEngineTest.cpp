@@ -4,9 +4,11 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "cabinet/ResponseResampler.h"
 #include "tests/support/WavFixture.h"
 
 using namespace fixture;
@@ -148,8 +150,9 @@ TEST(UserResponseEngine, LengthIsCutAtTheConvolverSizeForTheRate)
         bool lowRate;
     };
     const auto samples = ramp(10000, 0, 32767);
-    TempFile file("long.wav", wav16(samples));
     for (const Case& c : {Case{44100.0f, 4096, true}, Case{68000.0f, 4096, true}, Case{96000.0f, 8192, false}}) {
+        // A file at the host rate: its samples are used as they are.
+        TempFile file("long.wav", wav16(samples, 1, std::uint32_t(c.rate)));
         auto engine = engineAt(c.rate, false);
         EXPECT_EQ(engine->maximumLength(), c.expected);
         EXPECT_EQ(engine->isLowRate(), c.lowRate);
@@ -161,49 +164,223 @@ TEST(UserResponseEngine, LengthIsCutAtTheConvolverSizeForTheRate)
     }
 }
 
-TEST(UserResponseEngine, UnusableFilesLeaveSilence)
+// A file that cannot be used leaves no response: the engine passes the
+// signal through as if none were named, and says why.
+TEST(UserResponseEngine, UnusableFilesLeaveTheSignalUntouched)
 {
-    WavLayout eightBit;
-    eightBit.bits = 8;
-    WavLayout double64;
-    double64.formatTag = 3;
-    double64.bits = 64;
-    WavLayout extensible;
-    extensible.formatTag = 0xFFFE;
+    WavLayout twelveBit;
+    twelveBit.bits = 12;
+    WavLayout noRate;
+    noRate.rate = 0;
     const Bytes data(64, 0x40);
+    const auto withData = [&](const WavLayout& layout) {
+        Bytes b = header(layout, data.size());
+        b.insert(b.end(), data.begin(), data.end());
+        return b;
+    };
     TempFile good("good.wav", wav16(ramp(200, 3)));
     struct Case {
         const char* what;
-        Bytes bytes;
+        Bytes bytes; // empty: no file at all
+        const char* problem;
     };
     const Case cases[] = {
-        {"8-bit", [&] { Bytes b = header(eightBit, data.size()); b.insert(b.end(), data.begin(), data.end()); return b; }()},
-        {"64-bit float", [&] { Bytes b = header(double64, data.size()); b.insert(b.end(), data.begin(), data.end()); return b; }()},
-        {"extensible", [&] { Bytes b = header(extensible, data.size()); b.insert(b.end(), data.begin(), data.end()); return b; }()},
+        {"missing", {}, "cannot be opened"},
+        {"not a WAV file", Bytes{'R', 'I', 'F', 'F', 'x'}, "Not a WAV file"},
+        {"12-bit", withData(twelveBit), "12-bit PCM"},
+        {"rate 0", withData(noRate), "sample rate of 0 Hz"},
+        {"NaN, infinities, 1e38", wavFloat({std::nanf(""), INFINITY, -INFINITY, 1e38f}), "not a finite number"},
+        {"1e38", wavFloat({0.5f, 1e38f}), "beyond the +40 dBFS"},
     };
     for (const Case& c : cases) {
-        TempFile bad("bad.wav", c.bytes);
-        auto engine = engineAt(44100.0f, true);
-        engine->loadUserResponse(good.c_str());
-        ASSERT_NE(engine->response(0)[3], 0.0);
-        engine->loadUserResponse(bad.c_str());
-        expectTail(engine->response(0), 0, c.what);
-        expectTail(engine->response(1), 0, c.what);
-        // The convolvers run the silent response too.
-        double l = 1.0, r = 1.0;
-        for (int n = 0; n < 20000; ++n) {
-            engine->processStereo(l, r);
-            ASSERT_EQ(l, 0.0) << c.what << " " << n;
-            ASSERT_EQ(r, 0.0) << c.what << " " << n;
-            l = r = (n % 7 == 0) ? 1.0 : 0.0;
+        TempFile bad("bad.wav");
+        if (!c.bytes.empty())
+            bad.write(c.bytes);
+        for (float rate : {44100.0f, 96000.0f}) {
+            auto engine = engineAt(rate, true);
+            engine->loadUserResponse(good.c_str());
+            ASSERT_TRUE(engine->hasResponse());
+            ASSERT_NE(engine->response(0)[3], 0.0);
+            engine->loadUserResponse(bad.c_str());
+            EXPECT_FALSE(engine->hasResponse()) << c.what;
+            EXPECT_NE(engine->lastProblem().find(c.problem), std::string::npos) << c.what << ": " << engine->lastProblem();
+            expectTail(engine->response(0), 0, c.what);
+            expectTail(engine->response(1), 0, c.what);
+            // Sample by sample and by blocks, the input comes out as it went in.
+            double l = 1.0, r = -0.5;
+            for (int n = 0; n < 5000; ++n) {
+                const double inL = l, inR = r;
+                engine->processStereo(l, r);
+                ASSERT_EQ(l, inL) << c.what << " " << n;
+                ASSERT_EQ(r, inR) << c.what << " " << n;
+                l = r = std::sin(0.01 * n);
+            }
+            std::vector<double> left(300, 0.25), right(300, -0.75);
+            engine->processStereoBlock(left.data(), right.data(), 300);
+            engine->processBlock(left.data(), 300);
+            EXPECT_EQ(left, std::vector<double>(300, 0.25)) << c.what;
+            EXPECT_EQ(right, std::vector<double>(300, -0.75)) << c.what;
+            // A usable file afterwards is heard again, with nothing to report.
+            engine->loadUserResponse(good.c_str());
+            EXPECT_TRUE(engine->hasResponse()) << c.what;
+            EXPECT_EQ(engine->lastProblem(), "") << c.what;
         }
     }
     auto engine = engineAt(44100.0f, false);
     engine->loadUserResponse(good.c_str());
     engine->loadUserResponse(UserResponseEngine::kNoResponse);
+    EXPECT_FALSE(engine->hasResponse());
+    EXPECT_EQ(engine->lastProblem(), "");
     expectTail(engine->response(0), 0, "empty");
-    engine->loadUserResponse((testing::TempDir() + "missing.wav").c_str());
-    expectTail(engine->response(0), 0, "missing");
+}
+
+// A response recorded at 44.1 kHz sounds at the same frequencies and lasts
+// as long at every host rate: a resonance and a low-pass cut-off measured
+// in the prepared response, and its length in milliseconds.
+TEST(UserResponseEngine, ConvertedResponseKeepsItsFrequenciesAndLength)
+{
+    constexpr double kFileRate = 44100.0;
+    constexpr int kFrames = 1764; // 40 ms
+    // A resonance at 1 kHz decaying over 10 ms.
+    std::vector<float> resonance(kFrames);
+    for (int n = 0; n < kFrames; ++n)
+        resonance[std::size_t(n)] = float(std::sin(2.0 * std::numbers::pi * 1000.0 * n / kFileRate) * std::exp(-n / (0.010 * kFileRate)));
+    // An ideal low-pass at 2 kHz centred at 20 ms (the engine's taper windows it).
+    std::vector<float> lowpass(kFrames);
+    for (int n = 0; n < kFrames; ++n) {
+        const double t = (n - kFrames / 2) * 2.0 * 2000.0 / kFileRate;
+        lowpass[std::size_t(n)] = float(2.0 * 2000.0 / kFileRate * (t == 0.0 ? 1.0 : std::sin(std::numbers::pi * t) / (std::numbers::pi * t)));
+    }
+    TempFile resonanceFile("resonance.wav", wavFloat(resonance));
+    TempFile lowpassFile("lowpass.wav", wavFloat(lowpass));
+
+    // |H(f)| of the first n samples of a response at `rate`.
+    const auto magnitude = [](const double* h, int n, double rate, double f) {
+        double re = 0.0, im = 0.0;
+        for (int i = 0; i < n; ++i) {
+            re += h[i] * std::cos(2.0 * std::numbers::pi * f * i / rate);
+            im -= h[i] * std::sin(2.0 * std::numbers::pi * f * i / rate);
+        }
+        return std::hypot(re, im);
+    };
+    const auto usedLength = [](const double* h) {
+        int n = UserResponseEngine::kLargeLength;
+        while (n > 0 && h[n - 1] == 0.0)
+            --n;
+        return n;
+    };
+
+    for (float rate : {44100.0f, 48000.0f, 88200.0f, 96000.0f, 192000.0f}) {
+        SCOPED_TRACE(testing::Message() << rate << " Hz");
+        auto engine = engineAt(rate, false);
+        engine->loadUserResponse(resonanceFile.c_str());
+        ASSERT_TRUE(engine->hasResponse());
+        const double* h = engine->response(0);
+        const int n = usedLength(h);
+        EXPECT_NEAR(1000.0 * n / rate, 40.0, 1000.0 / rate) << n << " samples";
+        double peak = 0.0, peakAt = 0.0;
+        for (double f = 900.0; f <= 1100.0; f += 0.5) {
+            const double m = magnitude(h, n, rate, f);
+            if (m > peak) {
+                peak = m;
+                peakAt = f;
+            }
+        }
+        EXPECT_NEAR(peakAt, 1000.0, 3.0);
+
+        engine->loadUserResponse(lowpassFile.c_str());
+        ASSERT_TRUE(engine->hasResponse());
+        const int m = usedLength(h);
+        EXPECT_NEAR(1000.0 * m / rate, 40.0, 1000.0 / rate) << m << " samples";
+        const double dc = magnitude(h, m, rate, 0.0);
+        double cutoff = 0.0;
+        for (double f = 1500.0; f <= 2500.0 && cutoff == 0.0; f += 0.5)
+            if (magnitude(h, m, rate, f) < 0.5 * dc)
+                cutoff = f;
+        EXPECT_NEAR(cutoff, 2000.0, 3.0);
+    }
+}
+
+// A file at the host rate passes without conversion, bit for bit; one at
+// another rate is converted. The peak on the last sample makes the taper 1
+// throughout, so the prepared response is the file itself.
+TEST(UserResponseEngine, FileAtTheHostRateIsUsedBitForBit)
+{
+    std::vector<float> samples(3000);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float(std::sin(0.37 * double(i)) * 0.6 + 0.001 * double(i % 17));
+    samples.back() = 1.0f;
+    for (float rate : {44100.0f, 48000.0f, 96000.0f}) {
+        TempFile file("exact.wav", wavFloat(samples, std::uint32_t(rate)));
+        auto engine = engineAt(rate, false);
+        engine->loadUserResponse(file.c_str());
+        const double* h = engine->response(0);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            ASSERT_EQ(h[i], double(samples[i])) << rate << " " << i;
+        expectTail(h, int(samples.size()), "exact");
+    }
+    // The same file at 48 kHz, heard at 44.1 kHz, is converted: shorter in samples.
+    TempFile file("other.wav", wavFloat(samples, 48000));
+    auto engine = engineAt(44100.0f, false);
+    engine->loadUserResponse(file.c_str());
+    ASSERT_TRUE(engine->hasResponse());
+    const int converted = int(std::lround(3000 * 44100.0 / 48000.0));
+    expectTail(engine->response(0), converted, "converted");
+    EXPECT_NE(engine->response(0)[converted - 1], 0.0);
+}
+
+// A 24-bit stereo file in the extensible header (as ffmpeg and many DAWs
+// write it) at 48 kHz, heard at 96 kHz in stereo, and a long response cut at
+// the engine's maximum: the head of the conversion is the head of the whole
+// file's conversion, and the cut is faded by the taper.
+TEST(UserResponseEngine, ExtensibleFileIsConvertedAndCutWithAFade)
+{
+    constexpr int kFrames = 6000; // 125 ms at 48 kHz: 12000 samples at 96 kHz, cut at 8192
+    WavLayout layout;
+    layout.formatTag = 0xFFFE;
+    layout.subFormat = 1;
+    layout.bits = 24;
+    layout.channels = 2;
+    layout.channelMask = 0x3;
+    layout.rate = 48000;
+    Bytes data;
+    std::vector<double> interleaved;
+    for (int i = 0; i < kFrames; ++i) {
+        const std::int32_t l = std::int32_t(4000000.0 * std::exp(-i / 2000.0) * std::cos(0.05 * i));
+        const std::int32_t r = i == 100 ? 8000000 : std::int32_t(-2000000.0 * std::exp(-i / 3000.0) * std::sin(0.11 * i));
+        put24(data, l);
+        put24(data, r);
+        interleaved.push_back(l <= 0 ? l / 8388608.0 : l / 8388607.0);
+        interleaved.push_back(r <= 0 ? r / 8388608.0 : r / 8388607.0);
+    }
+    Bytes file = header(layout, data.size());
+    file.insert(file.end(), data.begin(), data.end());
+    TempFile wav("extensible.wav", file);
+
+    auto engine = engineAt(96000.0f, true);
+    engine->loadUserResponse(wav.c_str());
+    ASSERT_TRUE(engine->hasResponse()) << engine->lastProblem();
+    EXPECT_EQ(engine->lastProblem(), "");
+
+    // The whole file converted, cut, and tapered as the engine does.
+    std::vector<double> whole;
+    std::string problem;
+    const std::int64_t frames = ResponseResampler::convert(interleaved.data(), kFrames, 2, 48000.0, 96000.0, 2 * kFrames,
+                                                           UserResponseEngine::kLargeLength, whole, problem);
+    ASSERT_EQ(frames, UserResponseEngine::kLargeLength) << problem;
+    int peak = 0;
+    for (int i = 0; i < UserResponseEngine::kLargeLength; ++i)
+        if (std::max(std::fabs(whole[2 * i]), std::fabs(whole[2 * i + 1])) >
+            std::max(std::fabs(whole[2 * peak]), std::fabs(whole[2 * peak + 1])))
+            peak = i;
+    EXPECT_NEAR(peak, 200, 1); // the right channel's spike, at twice its index
+    for (int i = 0; i < UserResponseEngine::kLargeLength; ++i) {
+        const double w = window(i, peak, UserResponseEngine::kLargeLength);
+        ASSERT_NEAR(engine->response(0)[i], whole[2 * i] * w, 1e-12) << i;
+        ASSERT_NEAR(engine->response(1)[i], whole[2 * i + 1] * w, 1e-12) << i;
+    }
+    // The cut is faded to 8 % of the converted signal.
+    EXPECT_NEAR(engine->response(0)[UserResponseEngine::kLargeLength - 1], 0.08 * whole[2 * (UserResponseEngine::kLargeLength - 1)], 1e-12);
 }
 
 TEST(UserResponseEngine, ImpulseReproducesTheScaledResponse)
@@ -238,6 +415,49 @@ TEST(UserResponseEngine, ImpulseReproducesTheScaledResponse)
                 const double wantR = n < c.length ? 0.25 * right[std::size_t(n)] : 0.0;
                 ASSERT_NEAR(r, wantR, 1e-9) << c.rate << " sample " << n;
             }
+        }
+    }
+}
+
+// After a time without a response (a file that failed, or the chain leaving
+// the engine out) the convolvers still hold the input of the last block they
+// played; a response heard again must not replay it. An impulse after such a
+// time gives exactly the scaled response, by blocks and sample by sample.
+TEST(UserResponseEngine, ResponseAfterATimeWithoutOneStartsFromSilence)
+{
+    TempFile good("good.wav", wav16(ramp(3000, 5)));
+    TempFile missing("missing.wav");
+    const auto noise = [](int n) { return std::sin(0.37 * n) + 0.5 * std::sin(1.3 * n); };
+    for (const bool skipped : {false, true}) {
+        for (const bool byBlocks : {false, true}) {
+            const char* what = skipped ? "left out" : "failed file";
+            auto engine = engineAt(48000.0f, false);
+            engine->loadUserResponse(good.c_str());
+            std::vector<double> block(256);
+            for (int k = 0; k < 8; ++k) {
+                for (int i = 0; i < 256; ++i)
+                    block[std::size_t(i)] = noise(256 * k + i);
+                engine->processBlock(block.data(), 256);
+            }
+            if (skipped) {
+                engine->skip();
+            } else {
+                engine->loadUserResponse(missing.c_str());
+                engine->processBlock(block.data(), 256);
+                engine->loadUserResponse(good.c_str());
+            }
+            const std::vector<double> response(engine->response(0), engine->response(0) + 4096);
+            std::vector<double> out(4096 + 256, 0.0);
+            out[0] = 1.0;
+            if (byBlocks) {
+                for (std::size_t at = 0; at < out.size(); at += 256)
+                    engine->processBlock(out.data() + at, 256);
+            } else {
+                for (double& x : out)
+                    engine->process(x);
+            }
+            for (std::size_t n = 0; n < out.size(); ++n)
+                ASSERT_NEAR(out[n], n < 4096 ? 0.25 * response[n] : 0.0, 1e-9) << what << " " << byBlocks << " sample " << n;
         }
     }
 }

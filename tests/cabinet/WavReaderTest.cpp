@@ -80,13 +80,13 @@ TEST(WavReader, ThirtyTwoBitIntegerScales)
     EXPECT_EQ(info.samples[3], 1073741824.0 / 2147483647.0);
 }
 
-TEST(WavReader, FloatSamplesAreTakenUnscaledBeyondFullScale)
+TEST(WavReader, FloatSamplesAreTakenUnscaledUpToFortyDecibelsAboveFullScale)
 {
     WavLayout layout;
     layout.formatTag = 3;
     layout.bits = 32;
     Bytes data;
-    for (float x : {1.5f, -2.25f, 0.125f, -1.0f, std::nanf(""), -INFINITY})
+    for (float x : {1.5f, -2.25f, 0.125f, -1.0f, 100.0f, -100.0f})
         put32(data, std::bit_cast<std::uint32_t>(x));
     const WavInfo info = readBytes(withData(layout, data));
     ASSERT_TRUE(info.loaded);
@@ -95,9 +95,84 @@ TEST(WavReader, FloatSamplesAreTakenUnscaledBeyondFullScale)
     EXPECT_EQ(info.samples[1], -2.25);
     EXPECT_EQ(info.samples[2], 0.125);
     EXPECT_EQ(info.samples[3], -1.0);
-    // Non-finite values would poison the convolution: they read as silence.
-    EXPECT_EQ(info.samples[4], 0.0);
-    EXPECT_EQ(info.samples[5], 0.0);
+    EXPECT_EQ(info.samples[4], 100.0);
+    EXPECT_EQ(info.samples[5], -100.0);
+    EXPECT_EQ(info.message, "");
+}
+
+// Every sample format in the plain and the extensible header, mono and
+// stereo, with the channel masks writers use: the same values come out.
+TEST(WavReader, EveryCommonLayoutLoads)
+{
+    struct Format {
+        const char* what;
+        std::uint16_t tag; // 1 PCM, 3 float
+        std::uint16_t bits;
+        std::uint16_t validBits; // extensible only; 0: all
+    };
+    const Format formats[] = {
+        {"PCM 8", 1, 8, 0},     {"PCM 16", 1, 16, 0},   {"PCM 24", 1, 24, 0},    {"PCM 32", 1, 32, 0},
+        {"PCM 24 in 32", 1, 32, 24}, {"float 32", 3, 32, 0}, {"float 64", 3, 64, 0},
+    };
+    // Fractions of full scale, negated in the right channel: -1 and +1 are both ends of the range.
+    const double levels[] = {-1.0, -0.5, 0.0, 0.25};
+    for (const Format& f : formats) {
+        for (bool extensible : {false, true}) {
+            if (!extensible && f.validBits != 0)
+                continue;
+            for (std::uint16_t channels : {1, 2}) {
+                WavLayout layout;
+                layout.bits = f.bits;
+                layout.channels = channels;
+                layout.rate = 48000;
+                if (extensible) {
+                    layout.formatTag = 0xFFFE;
+                    layout.subFormat = f.tag;
+                    layout.validBits = f.validBits;
+                    layout.channelMask = channels == 1 ? 0x4 : 0x3; // front centre; front left and right
+                } else {
+                    layout.formatTag = f.tag;
+                }
+                Bytes data;
+                std::vector<double> expected;
+                for (double level : levels) {
+                    for (int c = 0; c < channels; ++c) {
+                        const double x = c == 0 ? level : -level;
+                        if (f.tag == 3 && f.bits == 32)
+                            put32(data, std::bit_cast<std::uint32_t>(float(x)));
+                        else if (f.tag == 3) {
+                            const std::uint64_t v = std::bit_cast<std::uint64_t>(x);
+                            put32(data, std::uint32_t(v));
+                            put32(data, std::uint32_t(v >> 32));
+                        } else {
+                            // Negative full scale is 2^(bits-1); positive values divide by one less.
+                            const double full = std::ldexp(1.0, f.bits - 1);
+                            const auto code = std::int64_t(x <= 0.0 ? x * full : x * (full - 1.0));
+                            if (f.bits == 8)
+                                data.push_back(std::uint8_t(code + 128));
+                            else if (f.bits == 16)
+                                put16(data, std::uint16_t(code));
+                            else if (f.bits == 24)
+                                put24(data, std::int32_t(code));
+                            else
+                                put32(data, std::uint32_t(std::int32_t(code)));
+                            expected.push_back(code <= 0 ? double(code) / full : double(code) / (full - 1.0));
+                            continue;
+                        }
+                        expected.push_back(x);
+                    }
+                }
+                const std::string what = std::string(f.what) + (extensible ? " extensible" : " plain") +
+                                         (channels == 1 ? " mono" : " stereo");
+                const WavInfo info = readBytes(withData(layout, data));
+                ASSERT_TRUE(info.loaded) << what << ": " << info.message;
+                EXPECT_EQ(info.sampleRate, 48000u) << what;
+                EXPECT_EQ(info.storedChannels, channels) << what;
+                EXPECT_EQ(info.samples, expected) << what;
+                EXPECT_EQ(info.message, "") << what;
+            }
+        }
+    }
 }
 
 TEST(WavReader, SixteenBitDataUnderTheFloatTagIsStillInteger)
@@ -141,11 +216,14 @@ TEST(WavReader, FindsTagsWhereverTheyAreAndIgnoresOtherChunks)
     EXPECT_EQ(info.samples[1], -0.5);
 }
 
-TEST(WavReader, RejectsUnusableFiles)
+// Each refused file gets a message that says what it is (and, for a format
+// that is not read, what would be).
+TEST(WavReader, RejectsUnusableFilesAndSaysWhy)
 {
     struct Case {
         const char* what;
         Bytes bytes;
+        const char* message; // a part of the message
     };
     auto layout = [](auto edit) {
         WavLayout s;
@@ -169,29 +247,55 @@ TEST(WavReader, RejectsUnusableFiles)
     }
     Bytes headerCut = wav16({1, 2});
     headerCut.resize(40); // the data header ends half-way through its size field
+    Bytes unknownGuid = withData(layout([](WavLayout& s) { s.formatTag = 0xFFFE; s.subFormat = 1; }), fourSamples);
+    unknownGuid[12 + 8 + 24 + 2 + 3] ^= 0x55; // a byte of the GUID's fixed tail
+    // Floats: the four samples of a runaway response, and each bad value alone.
+    const float nan = std::nanf("");
 
     const Case cases[] = {
-        {"empty file", {}},
-        {"not RIFF", notRiff},
-        {"not WAVE", notWave},
-        {"no fmt tag", noFormat},
-        {"no data tag", noData},
-        {"second fmt before data", secondFormat},
-        {"data header cut short", headerCut},
-        {"extensible tag", withData(layout([](WavLayout& s) { s.formatTag = 0xFFFE; }), fourSamples)},
-        {"ADPCM tag", withData(layout([](WavLayout& s) { s.formatTag = 2; }), fourSamples)},
-        {"8-bit PCM", withData(layout([](WavLayout& s) { s.bits = 8; }), fourSamples)},
-        {"64-bit float", withData(layout([](WavLayout& s) { s.formatTag = 3; s.bits = 64; }), fourSamples)},
-        {"block align 0", withData(layout([](WavLayout& s) { s.blockAlign = 0; }), fourSamples)},
-        {"no channels", withData(layout([](WavLayout& s) { s.channels = 0; s.blockAlign = 2; }), fourSamples)},
-        {"data smaller than a frame", withData(layout([](WavLayout& s) { s.channels = 2; s.dataSize = 3; }), fourSamples)},
-        {"empty data", withData(WavLayout{}, {})},
+        {"empty file", {}, "The file is empty."},
+        {"not RIFF", notRiff, "Not a WAV file"},
+        {"not WAVE", notWave, "Not a WAV file"},
+        {"no fmt tag", noFormat, "no \"fmt \" chunk"},
+        {"no data tag", noData, "no \"data\" chunk"},
+        {"second fmt before data", secondFormat, "second \"fmt \" chunk"},
+        {"data header cut short", headerCut, "ends inside"},
+        {"extensible tag, plain chunk", withData(layout([](WavLayout& s) { s.formatTag = 0xFFFE; }), fourSamples),
+         "extensible format chunk is cut short"},
+        {"extensible, unknown GUID", unknownGuid, "unknown sub-format"},
+        {"extensible ADPCM", withData(layout([](WavLayout& s) { s.formatTag = 0xFFFE; s.subFormat = 2; }), fourSamples),
+         "extensible WAV file of sub-format Microsoft ADPCM (0x0002); accepted are PCM of 8, 16, 24 or 32 bits"},
+        {"ADPCM tag", withData(layout([](WavLayout& s) { s.formatTag = 2; s.bits = 4; }), fourSamples),
+         "WAV file of format Microsoft ADPCM (0x0002); accepted are"},
+        {"MP3 tag", withData(layout([](WavLayout& s) { s.formatTag = 0x55; }), fourSamples), "MPEG layer 3 (0x0055)"},
+        {"unknown tag", withData(layout([](WavLayout& s) { s.formatTag = 0x1234; }), fourSamples),
+         "unknown format 0x1234; accepted are"},
+        {"12-bit PCM", withData(layout([](WavLayout& s) { s.bits = 12; }), fourSamples),
+         "A WAV file of 12-bit PCM samples; accepted are PCM of 8, 16, 24 or 32 bits and IEEE float of 32 or 64 bits"},
+        {"64-bit PCM", withData(layout([](WavLayout& s) { s.bits = 64; }), Bytes(16, 1)), "64-bit PCM samples"},
+        {"extensible 20-bit container",
+         withData(layout([](WavLayout& s) { s.formatTag = 0xFFFE; s.subFormat = 1; s.bits = 20; }), fourSamples),
+         "An extensible WAV file of 20-bit PCM samples"},
+        {"block align 0", withData(layout([](WavLayout& s) { s.blockAlign = 0; }), fourSamples), "block align 0"},
+        {"no channels", withData(layout([](WavLayout& s) { s.channels = 0; s.blockAlign = 2; }), fourSamples),
+         "no channels"},
+        {"rate 0", withData(layout([](WavLayout& s) { s.rate = 0; }), fourSamples), "sample rate of 0 Hz"},
+        {"data smaller than a frame", withData(layout([](WavLayout& s) { s.channels = 2; s.dataSize = 3; }), fourSamples),
+         "holds no samples"},
+        {"empty data", withData(WavLayout{}, {}), "holds no samples"},
+        {"NaN, infinities and 1e38", wavFloat({nan, INFINITY, -INFINITY, 1e38f}), "not a finite number (frame 0)"},
+        {"+infinity", wavFloat({0.5f, INFINITY}), "not a finite number (frame 1)"},
+        {"-infinity", wavFloat({0.5f, 0.25f, -INFINITY}), "not a finite number (frame 2)"},
+        {"1e38", wavFloat({0.5f, 1e38f, 0.25f}), "reaches +760.0 dBFS, beyond the +40 dBFS"},
+        {"just beyond +40 dBFS", wavFloat({0.5f, -100.5f}), "reaches +40.0 dBFS, beyond"},
+        {"NaN in the right channel", wavFloat({0.5f, 0.5f, 0.25f, nan}, 44100, 2), "not a finite number (frame 1)"},
     };
     for (const Case& c : cases) {
         bool ok = true;
         const WavInfo info = readBytes(c.bytes, kLimit, &ok);
         EXPECT_FALSE(ok) << c.what;
         EXPECT_TRUE(info.samples.empty()) << c.what;
+        EXPECT_NE(info.message.find(c.message), std::string::npos) << c.what << ": " << info.message;
     }
 }
 
@@ -199,6 +303,7 @@ TEST(WavReader, MissingFileFailsQuietly)
 {
     WavInfo info;
     EXPECT_FALSE(readWav((testing::TempDir() + "no-such-file.wav").c_str(), info, kLimit));
+    EXPECT_EQ(info.message, "The file cannot be opened.");
     EXPECT_FALSE(readWav(nullptr, info, kLimit));
     EXPECT_FALSE(info.loaded);
 }
@@ -259,6 +364,7 @@ TEST(WavReader, WideFileKeepsTheFirstTwoChannelsOfEachFrame)
             EXPECT_EQ(info.samples[2 * f], (1000.0 * (f + 1)) / 32767.0) << channels << " " << f;
             EXPECT_EQ(info.samples[2 * f + 1], (1000.0 * (f + 1) + 1) / 32767.0) << channels << " " << f;
         }
+        EXPECT_EQ(info.message, "The file has " + std::to_string(channels) + " channels; the first two are used.");
     }
 }
 

@@ -1,10 +1,12 @@
 // WAV reader and user response engine against arbitrary files. The last byte
 // of the input also picks the host rate (one of every rate band) and the
-// cabinet mode, so every engine setup meets every file.
+// cabinet mode, so every engine setup meets every file; a file whose rate is
+// not the host's goes through the rate converter.
 //
 // Built a second time with SELVARINE_FUZZ_READER_ONLY as fuzz_wav_reader: the
 // reader alone, without the engine's response setup, runs many times faster
 // and so reaches far more inputs in the same time.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -41,7 +43,19 @@ FuzzSeeds makeSeeds()
     for (const Format& f : formats)
         for (int channels : {1, 2, 3})
             seeds.push_back(makeWav(f.tag, f.bits, channels, 44100, 48 + channels, 0, f.subFormat));
-    // Past the reader's 12 KiB sample window, and past the engine's longest response.
+    // Rates the converter meets less often: far below and far above the host's.
+    seeds.push_back(makeWav(1, 16, 1, 8000, 300));
+    seeds.push_back(makeWav(3, 64, 2, 22050, 500, 0, 3));
+    seeds.push_back(makeWav(0xFFFE, 24, 2, 384000, 3000, 0, 1));
+    seeds.push_back(makeWav(1, 16, 1, 1000, 20));
+    // Samples the reader refuses: a NaN and a value beyond +40 dBFS.
+    for (const std::uint32_t bad : {0x7FC00000u, 0x50000000u}) {
+        auto wav = makeWav(3, 32, 1, 44100, 16);
+        for (int i = 0; i < 4; ++i)
+            wav[wav.size() - 4 + std::size_t(i)] = std::uint8_t(bad >> (8 * i));
+        seeds.push_back(wav);
+    }
+    // Past the reader's sample window, and past the engine's longest response.
     seeds.push_back(makeWav(1, 16, 2, 96000, 9000));
     seeds.push_back(makeWav(1, 24, 1, 48000, 9000));
     seeds.push_back(makeWav(3, 32, 2, 192000, 4000));
@@ -68,10 +82,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     WavInfo info;
     if (readWav(path, info, UserResponseEngine::kLargeLength)) {
-        // The reader holds what it promised and nothing more.
+        // The reader holds what it promised and nothing more, and only sane levels.
         if (info.storedChannels < 1 || info.storedChannels > 2 || info.storedFrames > UserResponseEngine::kLargeLength ||
             info.samples.size() != std::size_t(info.storedFrames * info.storedChannels))
             __builtin_trap();
+        for (double x : info.samples)
+            if (!(std::fabs(x) <= WavReader::kLevelLimit))
+                __builtin_trap();
+    } else if (info.message.empty() || !info.samples.empty()) {
+        // A refusal always says why.
+        __builtin_trap();
     }
 
 #ifndef SELVARINE_FUZZ_READER_ONLY
@@ -81,9 +101,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine->setSampleRate(kRates[pick % std::size(kRates)]);
     engine->setStereo(pick / std::size(kRates) % 2 != 0);
     engine->loadUserResponse(path);
+    // Without a response the signal passes untouched; with one the output
+    // stays finite and within what a response of sane level can give.
+    const bool loaded = engine->hasResponse();
+    if (!loaded && engine->lastProblem().empty())
+        __builtin_trap();
     double left = 1.0, right = -1.0;
     for (int n = 0; n < 16; ++n) {
         engine->processStereo(left, right);
+        if (!loaded && (left != (n == 0 ? 1.0 : 0.0) || right != (n == 0 ? -1.0 : 0.0)))
+            __builtin_trap();
+        if (!std::isfinite(left) || !std::isfinite(right))
+            __builtin_trap();
         left = right = 0.0;
     }
 #endif

@@ -355,6 +355,51 @@ TEST(RenderCliProduct, ProgramByNameAndChunkRoundTrip)
     EXPECT_NE(wrong.output.find("rejected the chunk"), std::string::npos) << wrong.output;
 }
 
+// The renderer's --ir goes the plug-in's way and shows its texts: a refused
+// file stops the run with the plug-in's reason; a chunk naming a file that
+// is gone renders on without the response, after saying why.
+TEST(RenderCliProduct, ResponseProblemsAreReportedWithThePluginsTexts)
+{
+    const std::string in = writeSignal("ir-in.wav", 1, 4000);
+    // A WAV file holding MPEG layer 3 data.
+    std::string mp3 = std::string("RIFF") + std::string("\x30\0\0\0", 4) + "WAVEfmt " + std::string("\x10\0\0\0", 4) +
+                      std::string("\x55\0\x01\0\x44\xac\0\0\x10\xb1\x02\0\x01\0\0\0", 16) + "data" +
+                      std::string("\x08\0\0\0", 4) + std::string(8, '\x11');
+    const std::string mp3Path = workPath("ir-mp3.wav");
+    std::ofstream(mp3Path, std::ios::binary) << mp3;
+    const ToolRun refused = render({"--plugin", SELVARINE_PLUGIN, "--ir", mp3Path, in, workPath("ir-refused.wav")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find("cannot load the impulse response '" + mp3Path +
+                                  "': the plug-in says: A WAV file of format MPEG layer 3 (0x0055); accepted are PCM"),
+              std::string::npos)
+        << refused.output;
+
+    // A program naming a response at 48 kHz, saved as a chunk; then the file goes.
+    const std::string response = writeSignal("ir-response.wav", 2, 2000, 48000.0);
+    const std::string chunk = workPath("ir-program.chunk");
+    ASSERT_EQ(render({"--plugin", SELVARINE_PLUGIN, "--ir", response, "--single", "--chunk-out", chunk}).status, 0);
+    const ToolRun withResponse =
+        render({"--plugin", SELVARINE_PLUGIN, "--chunk-in", chunk, "--single", "--rate", "96000", in, workPath("ir-with.wav")});
+    ASSERT_EQ(withResponse.status, 0) << withResponse.output;
+    EXPECT_EQ(withResponse.output, "");
+    std::remove(response.c_str());
+    const ToolRun gone =
+        render({"--plugin", SELVARINE_PLUGIN, "--chunk-in", chunk, "--single", in, workPath("ir-gone.wav")});
+    ASSERT_EQ(gone.status, 0) << gone.output;
+    EXPECT_EQ(gone.output, "selvarine-render: impulse response: The file cannot be opened.\n");
+    const ToolRun none = render({"--plugin", SELVARINE_PLUGIN, "--chunk-in", chunk, "--single", "--ir", "empty", in,
+                                 workPath("ir-none.wav")});
+    ASSERT_EQ(none.status, 0) << none.output;
+    // Without its file the program sounds as without a response, not silent.
+    const host::AudioBuffer a = readSignal(workPath("ir-gone.wav"));
+    const host::AudioBuffer b = readSignal(workPath("ir-none.wav"));
+    EXPECT_EQ(a.channels, b.channels);
+    double energy = 0.0;
+    for (double x : a.channels[0])
+        energy += x * x;
+    EXPECT_GT(energy, 1e-3);
+}
+
 #endif
 
 } // namespace

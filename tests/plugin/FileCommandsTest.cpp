@@ -2,6 +2,7 @@
 
 #include "plugin/FileCommandProtocol.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -65,7 +66,10 @@ TEST(FileCommands, RefusedFilesReportTheirMessageAndChangeNothing)
         {"preset cut short", filecmd::LoadPreset, headed("PDXV1", 1, 300), PresetFiles::kPresetBroken},
         {"bank with the preset magic", filecmd::LoadBank, headed("PDXV1", 1, 11432), PresetFiles::kBankBroken},
         {"bank of a newer version", filecmd::LoadBank, headed("BDXV1", 3, 11432), PresetFiles::kBankNewer},
-        {"impulse response that is no WAV file", filecmd::SetResponsePath, Bytes(64, 'x'), nullptr},
+        {"impulse response that is no WAV file", filecmd::SetResponsePath, Bytes(64, 'x'),
+         "Not a WAV file: it does not begin with a RIFF/WAVE header."},
+        {"impulse response of NaN and 1e38", filecmd::SetResponsePath, fixture::wavFloat({std::nanf(""), 1e38f}),
+         "The response holds a sample that is not a finite number (frame 0); it is not a sound file of sane level."},
     };
     for (const auto& c : cases) {
         auto plugin = StateHost::makePlugin();
@@ -132,9 +136,11 @@ TEST(FileCommands, ResponsePathIsSetAndCleared)
     EXPECT_TRUE(plugin->switches().userResponseOn);
     EXPECT_NE(plugin->userResponseEngine().response(0)[1], 0.0);
 
-    // Refused: the path it had stays.
+    // Refused: the path it had stays, and so does its response.
     EXPECT_EQ(command(*plugin, filecmd::SetResponsePath, "/nonexistent/response.wav"), filecmd::Rejected);
+    EXPECT_EQ(lastMessage(*plugin), "The file cannot be opened.");
     EXPECT_EQ(std::string(plugin->programRecord(0).irPath), response.path());
+    EXPECT_TRUE(plugin->userResponseEngine().hasResponse());
     const std::string tooLong(300, 'a');
     EXPECT_EQ(command(*plugin, filecmd::SetResponsePath, tooLong.c_str()), filecmd::Rejected);
     EXPECT_EQ(std::string(plugin->programRecord(0).irPath), response.path());
@@ -145,6 +151,37 @@ TEST(FileCommands, ResponsePathIsSetAndCleared)
         EXPECT_STREQ(plugin->programRecord(0).irPath, "empty") << none;
         EXPECT_FALSE(plugin->switches().userResponseOn) << none;
     }
+}
+
+// A host asks why the current program's response is not used (the texts
+// the renderer prints), or how its file was read.
+TEST(FileCommands, ResponseProblemTellsWhyAResponseIsNotUsed)
+{
+    const auto problem = [](Doxaro& plugin, filecmd::FileReply expected) {
+        char text[filecmd::kFileMessageSize];
+        std::memset(text, 'X', sizeof text);
+        EXPECT_EQ(plugin.dispatcher(vst::effVendorSpecific, filecmd::kFileCommandTag, filecmd::ResponseProblem, text, 0.0f),
+                  expected);
+        return std::string(text);
+    };
+    auto plugin = StateHost::makePlugin();
+    EXPECT_EQ(problem(*plugin, filecmd::NotOpened), "");
+
+    // A chunk names a file that is not there: the path is kept, the reason given.
+    ProgramRecord record = plugin->programRecord(0);
+    std::snprintf(record.irPath, sizeof record.irPath, "%s", "/nonexistent/cabinet.wav");
+    ASSERT_EQ(plugin->setChunk(&record, sizeof record, true), 1);
+    EXPECT_EQ(problem(*plugin, filecmd::Done), "The file cannot be opened.");
+    EXPECT_STREQ(plugin->programRecord(0).irPath, "/nonexistent/cabinet.wav");
+
+    // A six-channel file is used, with a note.
+    TempFile wide("wide.wav", fixture::wav16(std::vector<std::int16_t>(60, 1000), 6));
+    ASSERT_EQ(command(*plugin, filecmd::SetResponsePath, wide.c_str()), filecmd::Done);
+    EXPECT_EQ(problem(*plugin, filecmd::Done), "The file has 6 channels; the first two are used.");
+
+    TempFile good("good.wav", fixture::wav16({0, 16000, -8000}));
+    ASSERT_EQ(command(*plugin, filecmd::SetResponsePath, good.c_str()), filecmd::Done);
+    EXPECT_EQ(problem(*plugin, filecmd::NotOpened), "");
 }
 
 // Other vendors' calls and unknown commands are not ours: answered 0.

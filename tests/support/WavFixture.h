@@ -50,25 +50,42 @@ struct WavLayout {
     std::uint32_t rate = 44100;
     int blockAlign = -1;        // -1: channels * bits / 8
     std::int64_t dataSize = -1; // -1: the size of the data actually written
+    // The extensible format chunk (written when formatTag is 0xFFFE and
+    // subFormat is not 0): sub-format tag of the GUID, valid bits, channel mask.
+    std::uint16_t subFormat = 0;
+    std::uint16_t validBits = 0; // 0: bits
+    std::uint32_t channelMask = 0;
 };
+
+// The fourteen fixed bytes that follow the sub-format tag in the GUID.
+inline constexpr unsigned char kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                                0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 // Header bytes: RIFF, fmt chunk and data header, ready for the sample bytes.
 inline Bytes header(const WavLayout& s, std::size_t dataBytes)
 {
     const std::uint32_t align = s.blockAlign >= 0 ? std::uint32_t(s.blockAlign) : std::uint32_t(s.channels * s.bits / 8);
     const std::uint32_t declared = s.dataSize >= 0 ? std::uint32_t(s.dataSize) : std::uint32_t(dataBytes);
+    const bool extensible = s.formatTag == 0xFFFE && s.subFormat != 0;
     Bytes b;
     putTag(b, "RIFF");
-    put32(b, std::uint32_t(36 + dataBytes));
+    put32(b, std::uint32_t((extensible ? 60 : 36) + dataBytes));
     putTag(b, "WAVE");
     putTag(b, "fmt ");
-    put32(b, 16);
+    put32(b, extensible ? 40 : 16);
     put16(b, s.formatTag);
     put16(b, s.channels);
     put32(b, s.rate);
     put32(b, s.rate * align);
     put16(b, align);
     put16(b, s.bits);
+    if (extensible) {
+        put16(b, 22);
+        put16(b, s.validBits != 0 ? s.validBits : s.bits);
+        put32(b, s.channelMask);
+        put16(b, s.subFormat);
+        b.insert(b.end(), kGuidTail, kGuidTail + sizeof kGuidTail);
+    }
     putTag(b, "data");
     put32(b, declared);
     return b;
@@ -78,13 +95,33 @@ inline Bytes header(const WavLayout& s, std::size_t dataBytes)
 inline double level16(std::int16_t s) { return s <= 0 ? s / 32768.0 : s / 32767.0; }
 
 // A 16-bit PCM file holding `samples` (interleaved when channels > 1).
-inline Bytes wav16(const std::vector<std::int16_t>& samples, std::uint16_t channels = 1)
+inline Bytes wav16(const std::vector<std::int16_t>& samples, std::uint16_t channels = 1, std::uint32_t rate = 44100)
 {
     WavLayout s;
     s.channels = channels;
+    s.rate = rate;
     Bytes data;
     for (std::int16_t x : samples)
         put16(data, std::uint16_t(x));
+    Bytes b = header(s, data.size());
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+// A 32-bit float file holding `samples` (interleaved when channels > 1).
+inline Bytes wavFloat(const std::vector<float>& samples, std::uint32_t rate = 44100, std::uint16_t channels = 1)
+{
+    WavLayout s;
+    s.formatTag = 3;
+    s.bits = 32;
+    s.rate = rate;
+    s.channels = channels;
+    Bytes data;
+    for (float x : samples) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        put32(data, bits);
+    }
     Bytes b = header(s, data.size());
     b.insert(b.end(), data.begin(), data.end());
     return b;
