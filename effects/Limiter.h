@@ -35,6 +35,9 @@ public:
         return 48;
     }
 
+    // How far the output lags the input, in samples: the window less one.
+    static constexpr int lookAheadFor(float rate) noexcept { return windowFor(rate) - 1; }
+
     void setSampleRate(float rate) override;
     // Forces a rescan and zeroes the rings; the write position stays.
     void reset() override;

@@ -17,12 +17,21 @@ void NoiseGate::setThreshold(float v) noexcept
 
 void NoiseGate::setAttack(float v) noexcept
 {
+    attack_ = v;
     attackCoeff_ = twentyDbCoefficient(v * 99.0f + 1.0f);
 }
 
 void NoiseGate::setDecay(float v) noexcept
 {
+    decay_ = v;
     decayCoeff_ = twentyDbCoefficient(v * 999.0f + 1.0f);
+}
+
+void NoiseGate::setSampleRate(float rate)
+{
+    CommonBase::setSampleRate(rate);
+    setAttack(attack_);
+    setDecay(decay_);
 }
 
 void NoiseGate::process(SampleFrame* frame)

@@ -8,12 +8,12 @@
 // opens towards 1 (the gap 1 - gain shrinks 20 dB every attack time); while
 // it is not, the gain closes towards 0 (20 dB every decay time).
 //
-// The gate's own rate stays at 44100 Hz whatever the host runs at (the owner
-// never calls setSampleRate), so its times scale with 44100 / host rate.
+// The times are kept in milliseconds: setSampleRate() recomputes the
+// per-sample factors, so the gate opens and closes equally fast at every rate.
 //
-// Threads: the setters run on a parameter thread (one writer at a time) and
-// publish single Relaxed values; process() runs on the audio thread and owns
-// `gain`.
+// Threads: the setters and setSampleRate() run on the owner's writer thread
+// (one writer at a time, never while another setter runs) and publish single
+// Relaxed values; process() runs on the audio thread and owns `gain`.
 class NoiseGate final : public CommonBase {
 public:
     // "Gate On/Off" engaged.
@@ -24,6 +24,8 @@ public:
     void setAttack(float v) noexcept;
     // "Gate Decay" v: 20 dB of closing in 1..1000 ms.
     void setDecay(float v) noexcept;
+    // Keeps the attack and decay times at the new rate.
+    void setSampleRate(float rate) override;
 
     // Closes the gate as in a new one (processing stopped).
     void reset() override { gain_ = 0.0; }
@@ -41,6 +43,8 @@ private:
     // that makes a quantity fall 20 dB in N samples.
     float twentyDbCoefficient(float milliseconds) const noexcept;
 
+    float attack_ = 0.0f;             // "Gate Attack" as last set; writer only
+    float decay_ = 0.0f;              // "Gate Decay" as last set; writer only
     Relaxed<bool> enabled_{false};    // gate engaged
     Relaxed<double> threshold_{0.0};  // linear amplitude; |x| above it opens the gate
     Relaxed<double> attackCoeff_{0.0}; // per-sample factor on the gap 1 - gain while open

@@ -57,7 +57,7 @@ Doxaro::Doxaro(vst::HostCallback audioMaster) : AudioEffectX(audioMaster, kNumPr
 
     buildDataFolder();
 
-    worker.start([this] { return runSettingsPass(); });
+    worker.start([this] { return runSettingsPass(); }, [this] { sendHostNotices(); });
 }
 
 Doxaro::~Doxaro()
@@ -132,6 +132,8 @@ void Doxaro::setSampleRate(float rate)
         return;
     const WriterScope scope(*this);
     AudioEffectX::setSampleRate(rate);
+    // Hosts read the delay right after setting the rate, before resuming.
+    refreshLatency();
 }
 
 void Doxaro::setBlockSize(vst::VstInt32 size)
@@ -171,4 +173,22 @@ void Doxaro::resumeLocked()
     chain.prepare(sampleRate, lastTempo);
     reloadUserResponse();
     chain.setCleanStereo(values[param::GateOnOff] != 0.0f && values[param::AmpOnOff] != 0.0f);
+    refreshLatency();
+}
+
+void Doxaro::refreshLatency()
+{
+    // Switches are engaged at exactly 0; a bypassed plug-in copies its input.
+    const bool limited = values[param::LimiterOnOff] == 0.0f && values[param::Bypass] != 0.0f;
+    const vst::VstInt32 delay = limited ? Limiter::lookAheadFor(sampleRate) : 0;
+    if (delay == initialDelay())
+        return;
+    setInitialDelay(delay);
+    latencyNoticeDue.store(true, std::memory_order_release);
+}
+
+void Doxaro::sendHostNotices()
+{
+    if (latencyNoticeDue.exchange(false, std::memory_order_acq_rel))
+        ioChanged();
 }

@@ -179,6 +179,13 @@ private:
     // current program as hosts see it. Turn holder.
     void copyRequestedValues(ProgramRecord& record) const;
     void resumeLocked();
+    // Sets the initial delay to the output's delay under the applied
+    // settings: the limiter's look-ahead while it is engaged and the plug-in
+    // is not bypassed, else 0. A change is announced to the host by the
+    // settings worker (sendHostNotices). Turn holder; the audio thread too.
+    void refreshLatency();
+    // The worker's notices: tells the host of a changed initial delay. Settings worker.
+    void sendHostNotices();
     void fillFactoryBank();
     void buildDataFolder();
     ProgramRecord& currentRecord() { return bank.programs[curProgram.load()]; }
@@ -194,6 +201,7 @@ private:
     std::array<std::atomic<float>, param::Count> requested{}; // the newest value of each parameter, as hosts see it
     std::atomic<std::uint64_t> pendingMask{0};                // bit i: requested[i] waits to be applied
     std::atomic<unsigned> pendingJobs{0};                     // PendingJob bits waiting for the worker
+    std::atomic<bool> latencyNoticeDue{false};                // the initial delay changed since the host was told
 
     // ---- Programs (writers only; the audio thread reads the Relaxed flags below) ----
     BankImage bank{};        // the 24 programs; the current one holds the authoritative values

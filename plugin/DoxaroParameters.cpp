@@ -117,6 +117,7 @@ void Doxaro::applyParameter(int index, float v)
     switch (index) {
     case param::Bypass:
         chain.setBypassed(engaged);
+        refreshLatency();
         break;
     case param::InputChannel:
         chain.setInputMode(v < 0.3f ? 0 : (v < 0.6f ? 1 : 2));
@@ -194,6 +195,7 @@ void Doxaro::applyParameter(int index, float v)
         chain.limiter().setEnabled(engaged);
         if (engaged)
             chain.clip().clear();
+        refreshLatency();
         break;
     default: {
         // The nine settings of cabinet slot 1 (23..31) and slot 2 (32..40), in the same order.

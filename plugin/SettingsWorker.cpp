@@ -2,9 +2,10 @@
 
 #include <utility>
 
-void SettingsWorker::start(Job job)
+void SettingsWorker::start(Job job, Notices notices)
 {
     job_ = std::move(job);
+    notices_ = std::move(notices);
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         running_ = true;
@@ -40,6 +41,13 @@ void SettingsWorker::waitForPass()
     std::unique_lock<std::mutex> lock(mutex_);
     if (!running_)
         return;
+    if (std::this_thread::get_id() == workerId_) {
+        // Called back from a notice: waiting here would wait for this very
+        // thread. Nobody else runs the job now, so it runs here.
+        lock.unlock();
+        job_();
+        return;
+    }
     // Passes are numbered when they begin, under this lock: the next one to
     // begin sees everything published before this call.
     const std::uint64_t target = passesStarted_ + 1;
@@ -53,6 +61,7 @@ void SettingsWorker::run()
     using Clock = std::chrono::steady_clock;
     Clock::time_point lastWork = Clock::now() - kBusySpan;
     std::unique_lock<std::mutex> lock(mutex_);
+    workerId_ = std::this_thread::get_id();
     for (;;) {
         const auto interval = Clock::now() - lastWork < kBusySpan ? kBusyInterval : kIdleInterval;
         wakeUp_.wait_for(lock, interval, [this] { return woken_ || !running_; });
@@ -66,5 +75,10 @@ void SettingsWorker::run()
         lock.lock();
         passesEnded_ = pass;
         passEnded_.notify_all();
+        if (notices_) {
+            lock.unlock();
+            notices_();
+            lock.lock();
+        }
     }
 }

@@ -94,6 +94,7 @@ void SignalChain::prepare(float rate, double tempo) noexcept
     upsampleBuffer = {0.0, 0.0};
     setAntiAliasing(antiAliasing, rate);
 
+    gate_.setSampleRate(rate);
     tremolo_.setSampleRate(rate);
     tremolo_.setTempo(tempo);
 

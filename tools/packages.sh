@@ -55,6 +55,12 @@ SELVARINE_DOC_PACKAGES=(
   python3-numpy python3-matplotlib
 )
 
+# Ardour, the host the delay-compensation check plays the plug-in in
+# (tools/ardour-check.sh installs it when it runs; nothing else needs it).
+SELVARINE_ARDOUR_PACKAGES=(
+  ardour
+)
+
 # Installs whatever of the named packages (default: SELVARINE_PACKAGES) is
 # missing, with sudo when not root.
 selvarine_install_packages() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "dsp/Relaxed.h"
@@ -101,7 +102,17 @@ protected:
     void setUniqueID(VstInt32 id) { cEffect.uniqueID = id; }
     void setNumInputs(VstInt32 inputs) { cEffect.numInputs = inputs; }
     void setNumOutputs(VstInt32 outputs) { cEffect.numOutputs = outputs; }
-    void setInitialDelay(VstInt32 delay) { cEffect.initialDelay = delay; }
+    // The latency the host compensates, in samples. The host reads the field
+    // from its own threads, so it is written as one atomic store; after a
+    // change the plug-in tells the host with AudioEffectX::ioChanged().
+    void setInitialDelay(VstInt32 delay)
+    {
+        std::atomic_ref<VstInt32>(cEffect.initialDelay).store(delay, std::memory_order_relaxed);
+    }
+    VstInt32 initialDelay() const
+    {
+        return std::atomic_ref<VstInt32>(const_cast<VstInt32&>(cEffect.initialDelay)).load(std::memory_order_relaxed);
+    }
     void setVersion(VstInt32 version) { cEffect.version = version; }
     void canProcessReplacing(bool state) { setFlag(effFlagsCanReplacing, state); }
     void canDoubleReplacing(bool state) { setFlag(effFlagsCanDoubleReplacing, state); }

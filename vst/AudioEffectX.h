@@ -52,6 +52,10 @@ public:
     VstTimeInfo* getTimeInfo(VstInt32 filter);
     // Asks the host to re-read program names and parameter displays.
     bool updateDisplay();
+    // Tells the host that the descriptor's inputs, outputs or initial delay
+    // changed (audioMasterIOChanged). Never from the audio thread: hosts
+    // answer it by reconfiguring. True when the host answered.
+    bool ioChanged() { return callHost(audioMasterIOChanged) != 0; }
 };
 
 } // namespace vst

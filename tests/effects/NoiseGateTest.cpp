@@ -167,3 +167,54 @@ TEST(NoiseGate, ClosedGainNeverTurnsDenormal)
     }
     EXPECT_LT(gate.gain(), 1e-30);
 }
+
+// The gate's attack and decay last the same milliseconds at every host rate,
+// whichever comes first, the times or the rate; at 44.1 kHz it is the gate
+// it always was, to the bit.
+TEST(NoiseGate, TimesHoldInMillisecondsAtEveryRate)
+{
+    constexpr float kAttack = 0.1f; // 10.9 ms for the first 20 dB of opening
+    constexpr float kDecay = 0.1f;  // 100.9 ms for 20 dB of closing
+    constexpr double kAttackMs = 0.1 * 99.0 + 1.0;
+    constexpr double kDecayMs = 0.1 * 999.0 + 1.0;
+
+    NoiseGate reference; // never told a rate: 44.1 kHz
+    reference.setAttack(kAttack);
+    reference.setDecay(kDecay);
+
+    for (const float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f}) {
+        for (const bool rateFirst : {true, false}) {
+            SCOPED_TRACE(testing::Message() << rate << (rateFirst ? " Hz, rate first" : " Hz, times first"));
+            NoiseGate gate;
+            if (rateFirst)
+                gate.setSampleRate(rate);
+            gate.setAttack(kAttack);
+            gate.setDecay(kDecay);
+            if (!rateFirst)
+                gate.setSampleRate(rate);
+            if (rate == 44100.0f) {
+                EXPECT_EQ(gate.attackCoeff(), reference.attackCoeff());
+                EXPECT_EQ(gate.decayCoeff(), reference.decayCoeff());
+            }
+            gate.setEnabled(true);
+            gate.setThreshold(0.5f); // 0.125
+
+            // Opening from closed: samples until the gap 1 - gain is 20 dB down.
+            int opening = 0;
+            while (1.0 - run(gate, 1.0) > 0.1)
+                ++opening;
+            openGate(gate, static_cast<int>(rate)); // fully open
+            // Closing: samples until the gain is 20 dB down.
+            int closing = 0;
+            while (run(gate, 0.01) / 0.01 > 0.1)
+                ++closing;
+
+            // One sample of counting, plus the float factor's rounding: the
+            // longest time at 192 kHz is about 19 400 samples, where a factor
+            // one rounding step off moves the time by under 0.1 %.
+            const double msPerSample = 1000.0 / rate;
+            EXPECT_NEAR(opening * msPerSample, kAttackMs, msPerSample + kAttackMs * 1e-3);
+            EXPECT_NEAR(closing * msPerSample, kDecayMs, msPerSample + kDecayMs * 1e-3);
+        }
+    }
+}

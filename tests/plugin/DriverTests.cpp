@@ -513,3 +513,102 @@ TEST(Driver, RestartSoundsLikeANewInstance)
         EXPECT_EQ(firstDifference, -1) << "sample " << firstDifference;
     }
 }
+
+namespace {
+
+// Where the largest magnitude of `samples` lies.
+int peakPosition(const std::vector<float>& samples)
+{
+    const auto peak = std::max_element(samples.begin(), samples.end(),
+                                       [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+    return static_cast<int>(peak - samples.begin());
+}
+
+// The left output of a fresh start at `rate` for a 0.25 impulse at sample 100.
+std::vector<float> impulseResponse(Doxaro& plugin, float rate)
+{
+    plugin.setSampleRate(rate);
+    plugin.resume();
+    constexpr int kFrames = 400;
+    Buffers<float> io(kFrames);
+    io.left[100] = 0.25f;
+    io.right[100] = 0.25f;
+    plugin.processReplacing(io.channels(), io.channels(), kFrames);
+    return io.left;
+}
+
+// Returns once the host has been told of every change made before the call:
+// a notice follows the pass it belongs to, so two passes cover it.
+void waitForNotices(Doxaro& plugin)
+{
+    plugin.waitForSettings();
+    plugin.waitForSettings();
+}
+
+} // namespace
+
+TEST(Driver, LimiterDelayIsReportedAndAnnounced)
+{
+    // The rate bands of the limiter's window, with a rate inside each.
+    const struct {
+        float rate;
+        int delay; // the look-ahead the host is told, samples
+    } cases[] = {{32000.0f, 21}, {44100.0f, 21}, {48000.0f, 23}, {88200.0f, 43}, {96000.0f, 47}, {192000.0f, 47}};
+
+    auto plugin = makePlugin();
+    FakeHost& host = FakeHost::instance();
+    makeChainTransparent(*plugin); // the limiter among the rest off
+    plugin->setParameter(param::Output, 0.5f);
+    plugin->waitForSettings();
+    EXPECT_EQ(plugin->getAeffect()->initialDelay, 0);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        setParameters(*plugin, {{param::LimiterOnOff, 1.0f}});
+        const std::vector<float> dry = impulseResponse(*plugin, c.rate);
+        EXPECT_EQ(plugin->getAeffect()->initialDelay, 0);
+
+        const int noticesBefore = host.ioChanges;
+        setParameters(*plugin, {{param::LimiterOnOff, 0.0f}});
+        const std::vector<float> limited = impulseResponse(*plugin, c.rate);
+        const int reported = plugin->getAeffect()->initialDelay;
+        EXPECT_EQ(reported, c.delay);
+        // The reported figure is the measured one: the same response, later by it.
+        EXPECT_EQ(peakPosition(limited) - peakPosition(dry), reported);
+        for (int i = 0; i + reported < static_cast<int>(limited.size()); ++i)
+            ASSERT_NEAR(limited[i + reported], dry[i], 1e-6f) << "sample " << i;
+
+        // The host hears of the change from the settings worker, not from
+        // the thread that switched, and finds the new figure in place.
+        waitForNotices(*plugin);
+        EXPECT_GT(host.ioChanges.load(), noticesBefore);
+        EXPECT_EQ(host.delayAtIoChange.load(), c.delay);
+        EXPECT_NE(host.ioChangeThread.load(), std::this_thread::get_id());
+    }
+
+    // A rate change alone is announced too, and so is switching off.
+    const int noticesBefore = host.ioChanges;
+    plugin->setSampleRate(44100.0f);
+    waitForNotices(*plugin);
+    EXPECT_EQ(host.ioChanges.load(), noticesBefore + 1);
+    EXPECT_EQ(host.delayAtIoChange.load(), 21);
+
+    setParameters(*plugin, {{param::LimiterOnOff, 1.0f}});
+    waitForNotices(*plugin);
+    EXPECT_EQ(host.ioChanges.load(), noticesBefore + 2);
+    EXPECT_EQ(host.delayAtIoChange.load(), 0);
+
+    // Bypassed, the input comes out undelayed: nothing to compensate.
+    setParameters(*plugin, {{param::LimiterOnOff, 0.0f}});
+    EXPECT_EQ(plugin->getAeffect()->initialDelay, 21);
+    setParameters(*plugin, {{param::Bypass, 0.0f}});
+    EXPECT_EQ(plugin->getAeffect()->initialDelay, 0);
+
+    // A change that leaves the figure alone says nothing.
+    waitForNotices(*plugin);
+    const int settled = host.ioChanges;
+    setParameters(*plugin, {{param::Output, 0.4f}});
+    plugin->setSampleRate(44100.0f);
+    waitForNotices(*plugin);
+    EXPECT_EQ(host.ioChanges.load(), settled);
+}

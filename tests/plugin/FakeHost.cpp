@@ -6,6 +6,9 @@ void FakeHost::reset()
     automations = 0;
     lastAutomatedIndex = -1;
     displayUpdates = 0;
+    ioChanges = 0;
+    delayAtIoChange = -1;
+    ioChangeThread = std::thread::id{};
     answerTime = false;
     tempo = 120.0;
 }
@@ -16,7 +19,7 @@ FakeHost& FakeHost::instance()
     return host;
 }
 
-vst::VstIntPtr FakeHost::callback(vst::AEffect*, vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr,
+vst::VstIntPtr FakeHost::callback(vst::AEffect* effect, vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr,
                                   void*, float)
 {
     FakeHost& host = instance();
@@ -29,6 +32,12 @@ vst::VstIntPtr FakeHost::callback(vst::AEffect*, vst::VstInt32 opcode, vst::VstI
         return 1;
     case vst::audioMasterUpdateDisplay:
         ++host.displayUpdates;
+        return 1;
+    case vst::audioMasterIOChanged:
+        // As a host does: it reads the new figure from the descriptor.
+        host.delayAtIoChange = effect != nullptr ? std::atomic_ref<vst::VstInt32>(effect->initialDelay).load() : -2;
+        host.ioChangeThread = std::this_thread::get_id();
+        ++host.ioChanges;
         return 1;
     case vst::audioMasterGetTime: {
         ++host.timeQueries;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <initializer_list>
 #include <memory>
+#include <thread>
 
 #include "plugin/Doxaro.h"
 #include "plugin/Parameters.h"
@@ -17,6 +18,9 @@ struct FakeHost {
     std::atomic<int> automations{0};      // audioMasterAutomate calls
     std::atomic<int> lastAutomatedIndex{-1};
     std::atomic<int> displayUpdates{0};   // audioMasterUpdateDisplay calls
+    std::atomic<int> ioChanges{0};        // audioMasterIOChanged calls
+    std::atomic<int> delayAtIoChange{-1}; // the initial delay the last of them found
+    std::atomic<std::thread::id> ioChangeThread{}; // the thread that made the last of them
     std::atomic<bool> answerTime{false};  // false: the time query answers null
     std::atomic<double> tempo{120.0};     // tempo reported when answering
 
