@@ -60,7 +60,7 @@ void usage(FILE* to)
                  "usage: selvarine-editor [--plugin FILE] [--idle-hz N] [--input FILE.wav]\n"
                  "                        [--program N|NAME] [--set NAME=VALUE]... [--run-for SECONDS]\n"
                  "                        [--snapshot FILE.png [--about] [--response FILE.wav]\n"
-                 "                         [--open-menu MENU] [--host-program N]]\n"
+                 "                         [--open-menu MENU] [--host-program N|NAME]]\n"
                  "Opens the plug-in's editor in a window, calls its idle N times a second (30),\n"
                  "plays silence or the looped input through it and prints automation and edit notices,\n"
                  "and the current program when the editor closes.\n"
