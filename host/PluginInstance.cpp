@@ -215,12 +215,12 @@ int PluginInstance::findParameter(const std::string& name) const
     return -1;
 }
 
-int PluginInstance::findProgram(const std::string& name) const
+std::vector<std::string> PluginInstance::programNames() const
 {
+    std::vector<std::string> names;
     for (int i = 0; i < numPrograms(); ++i)
-        if (programName(i) == name)
-            return i;
-    return -1;
+        names.push_back(programName(i));
+    return names;
 }
 
 std::vector<char> PluginInstance::getChunk(bool single) const

@@ -74,10 +74,11 @@ public:
     std::string parameterLabel(int index) const;
     std::string programName(int index) const; // effGetProgramNameIndexed; empty if not answered
     std::string currentProgramName() const;
+    // Every program's name in index order (for host::ProgramLookup).
+    std::vector<std::string> programNames() const;
 
-    // Index of the parameter or program with exactly this name, or -1.
+    // Index of the parameter with exactly this name, or -1.
     int findParameter(const std::string& name) const;
-    int findProgram(const std::string& name) const;
 
     int numParameters() const { return aeffect->numParams; }
     int numPrograms() const { return aeffect->numPrograms; }

@@ -29,6 +29,7 @@
 #include "host/AudioFile.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
+#include "host/ProgramLookup.h"
 #include "plugin/Doxaro.h"
 #include "tools/EditorHostWindow.h"
 
@@ -45,11 +46,11 @@ struct Options {
     bool about = false; // snapshot with the about box up
     double idleHz = 30.0;
     double runFor = 0.0; // seconds until the window closes by itself; 0: until the user closes it
-    int program = -1;
+    std::string program;     // --program: a number from 1 or a name; empty = the plug-in's own
     // Snapshot states.
     std::string response;   // the current program's response file
     std::string openMenu;   // the menu whose list is open
-    int hostProgram = -1;   // program the host picks once the editor is up
+    std::string hostProgram; // program the host picks once the editor is up (as --program)
     std::vector<std::pair<std::string, float>> settings; // name or index, value
 };
 
@@ -57,20 +58,24 @@ void usage(FILE* to)
 {
     std::fprintf(to,
                  "usage: selvarine-editor [--plugin FILE] [--idle-hz N] [--input FILE.wav]\n"
-                 "                        [--program N] [--set NAME=VALUE]... [--run-for SECONDS]\n"
+                 "                        [--program N|NAME] [--set NAME=VALUE]... [--run-for SECONDS]\n"
                  "                        [--snapshot FILE.png [--about] [--response FILE.wav]\n"
-                 "                         [--open-menu MENU] [--host-program N]]\n"
+                 "                         [--open-menu MENU] [--host-program N|NAME]]\n"
                  "Opens the plug-in's editor in a window, calls its idle N times a second (30),\n"
                  "plays silence or the looped input through it and prints automation and edit notices,\n"
                  "and the current program when the editor closes.\n"
-                 "--program N (1..24) and --set \"Parameter Name\"=0..1 (or index=value) set the plug-in up first.\n"
+                 "--program N|NAME (a number from 1 or a name in any case) and --set \"Parameter Name\"=0..1\n"
+                 "(or index=value) set the plug-in up first.\n"
                  "--run-for closes the editor and quits after the given time (for scripts).\n"
                  "--snapshot renders the editor into a PNG file without a display and exits. With it:\n"
                  "  --about          the about box up\n"
                  "  --response FILE  FILE as the current program's impulse response\n"
                  "  --open-menu MENU the list of a menu open: program, file, input, meter, cab1, mic1,\n"
                  "                   cab2, mic2, response\n"
-                 "  --host-program N the host picks program N (1..24) after the editor opened\n");
+                 "  --host-program N the host picks program N (a number or a name, as --program)\n"
+                 "                   after the editor opened\n"
+                 "Exit status: 0 on success, 1 for an unknown program, parameter or menu and for files\n"
+                 "or a plug-in that cannot be used, 2 for a malformed command line.\n");
 }
 
 std::filesystem::path executablePath()
@@ -130,17 +135,13 @@ bool parse(int argc, char** argv, Options& o)
             o.runFor = std::atof(v.c_str());
             if (!(o.runFor > 0.0)) return false;
         } else if (a == "--program") {
-            if (!value(v)) return false;
-            o.program = std::atoi(v.c_str()) - 1;
-            if (o.program < 0 || o.program > 23) return false;
+            if (!value(o.program) || o.program.empty()) return false;
         } else if (a == "--response") {
             if (!value(o.response)) return false;
         } else if (a == "--open-menu") {
             if (!value(o.openMenu)) return false;
         } else if (a == "--host-program") {
-            if (!value(v)) return false;
-            o.hostProgram = std::atoi(v.c_str()) - 1;
-            if (o.hostProgram < 0 || o.hostProgram > 23) return false;
+            if (!value(o.hostProgram) || o.hostProgram.empty()) return false;
         } else if (a == "--set") {
             if (!value(v)) return false;
             const std::size_t eq = v.rfind('=');
@@ -167,6 +168,25 @@ int parameterIndex(const std::string& key)
     return (!key.empty() && *end == '\0' && n >= 0 && n < param::Count) ? int(n) : -1;
 }
 
+constexpr int kNameBufferSize = 256; // room for any program name, as hosts give it
+constexpr int kNoProgram = -1;      // no program asked for: the plug-in stays on its own
+constexpr int kUnknownProgram = -2; // one asked for that does not exist (reported)
+
+// The index of the program `text` names (host::ProgramLookup), kNoProgram
+// for an empty text, or kUnknownProgram after reporting an unknown one.
+int programIndex(const std::string& option, const std::string& text, const std::vector<std::string>& names)
+{
+    if (text.empty())
+        return kNoProgram;
+    std::string error;
+    const int index = host::ProgramLookup(names).find(text, error);
+    if (index < 0) {
+        std::fprintf(stderr, "selvarine-editor: %s: %s\n", option.c_str(), error.c_str());
+        return kUnknownProgram;
+    }
+    return index;
+}
+
 // Tag of a menu by the name --open-menu takes, or -1.
 int menuTag(const std::string& name)
 {
@@ -190,8 +210,18 @@ int snapshot(const Options& o)
         return 1;
     }
     Doxaro plugin(nullptr);
-    if (o.program >= 0)
-        plugin.setProgram(o.program);
+    std::vector<std::string> names;
+    for (vst::VstInt32 i = 0; i < plugin.getNumPrograms(); ++i) {
+        char name[kNameBufferSize] = {};
+        plugin.getProgramNameIndexed(0, i, name);
+        names.emplace_back(name);
+    }
+    const int program = programIndex("--program", o.program, names);
+    const int hostProgram = programIndex("--host-program", o.hostProgram, names);
+    if (program == kUnknownProgram || hostProgram == kUnknownProgram)
+        return 1;
+    if (program >= 0)
+        plugin.setProgram(program);
     if (!o.response.empty() && !plugin.setResponsePath(o.response.c_str())) {
         std::fprintf(stderr, "selvarine-editor: the path %s is too long\n", o.response.c_str());
         return 1;
@@ -208,9 +238,9 @@ int snapshot(const Options& o)
     auto* gui = static_cast<editor::doxaroGUI*>(plugin.getEditor());
     gui->build();
     gui->idle();
-    if (o.hostProgram >= 0) {
+    if (hostProgram >= 0) {
         // As a host's preset list does while the editor is open.
-        plugin.setProgram(o.hostProgram);
+        plugin.setProgram(hostProgram);
         plugin.waitForSettings();
         gui->idle();
     }
@@ -258,8 +288,11 @@ int run(const Options& o)
         std::fprintf(stderr, "selvarine-editor: the plug-in has no editor\n");
         return 1;
     }
-    if (o.program >= 0)
-        plugin->setProgram(o.program);
+    const int program = programIndex("--program", o.program, plugin->programNames());
+    if (program == kUnknownProgram)
+        return 1;
+    if (program >= 0)
+        plugin->setProgram(program);
     for (const auto& [key, value] : o.settings) {
         const int index = plugin->findParameter(key) >= 0 ? plugin->findParameter(key) : parameterIndex(key);
         if (index < 0) {
@@ -344,7 +377,8 @@ int run(const Options& o)
         std::this_thread::sleep_until(next);
     }
     plugin->dispatch(vst::effEditClose);
-    std::printf("program %d \"%s\"\n", plugin->currentProgram() + 1, plugin->currentProgramName().c_str());
+    std::printf("program %d \"%s\"\n", host::ProgramLookup::numberOf(plugin->currentProgram()),
+                plugin->currentProgramName().c_str());
     std::fflush(stdout);
     running = false;
     audio.join();

@@ -50,6 +50,19 @@ std::string batchOutputPath(const std::string& input, const std::string& outDir)
     return (fs::path(outDir) / fs::path(input).filename()).string();
 }
 
+bool createOutputFolder(const std::string& outDir, std::string& error)
+{
+    std::error_code ec;
+    if (fs::exists(fs::path(outDir), ec))
+        return true;
+    fs::create_directories(fs::path(outDir), ec);
+    if (ec) {
+        error = "cannot create the output folder '" + outDir + "': " + ec.message();
+        return false;
+    }
+    return true;
+}
+
 bool checkOutputFile(const std::string& path, int channels, double sampleRate, SampleEncoding encoding,
                      std::string& error)
 {

@@ -10,6 +10,7 @@
 #include "host/AudioFile.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
+#include "host/ProgramLookup.h"
 #include "tools/BatchRunner.h"
 #include "tools/OutputCheck.h"
 #include "tools/PluginFileCommands.h"
@@ -107,12 +108,15 @@ void printInfo(const host::PluginInstance& plugin, const std::string& path, cons
     std::printf("%-16s %s\n", "Flags:", flags.empty() ? "none" : flags.c_str());
 }
 
+// Programs by number as hosts list them, from 1; `*` marks the current one.
 void printPrograms(const host::PluginInstance& plugin)
 {
     const int current = plugin.currentProgram();
-    const int width = static_cast<int>(std::to_string(std::max(plugin.numPrograms() - 1, 0)).size());
+    const int last = host::ProgramLookup::numberOf(std::max(plugin.numPrograms() - 1, 0));
+    const int width = static_cast<int>(std::to_string(last).size());
     for (int i = 0; i < plugin.numPrograms(); ++i)
-        std::printf("%c %*d  %s\n", i == current ? '*' : ' ', width, i, plugin.programName(i).c_str());
+        std::printf("%c %*d  %s\n", i == current ? '*' : ' ', width, host::ProgramLookup::numberOf(i),
+                    plugin.programName(i).c_str());
 }
 
 void printParameters(const host::PluginInstance& plugin)
@@ -195,6 +199,8 @@ int run(int argc, char** argv)
     // Every output is checked before anything is processed.
     if (!options.input.empty() &&
         !host::checkOutputFile(options.output, kOutputChannels, sampleRate, options.encoding, error))
+        return fail(error);
+    if (options.batch() && !host::createOutputFolder(options.outDir, error))
         return fail(error);
     if (options.batch() &&
         !host::checkBatchOutputs(options.inputs, options.outDir, kOutputChannels, sampleRate, options.encoding, error))

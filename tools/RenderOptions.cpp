@@ -50,7 +50,8 @@ const char* renderUsage()
            "Plug-in state, applied in this order:\n"
            "  --chunk-in FILE     restore a state chunk (the whole bank; one program with --single)\n"
            "  --bank FILE.sxb     load a bank file (names, values and flags of all programs)\n"
-           "  --program N|NAME    select a program by index or exact name\n"
+           "  --program N|NAME    select a program by number (from 1, as hosts count) or\n"
+           "                      by name (in any case)\n"
            "  --preset FILE.sxp   load a preset file into the current program\n"
            "  --set \"NAME=V\"      set a parameter (exact name, 0 <= V <= 1); repeatable\n"
            "  --ir FILE.wav       the current program's impulse response (\"empty\" for none)\n"
@@ -73,13 +74,14 @@ const char* renderUsage()
            "  --trim-tail         cut the end of the output once it stays below -90 dBFS\n"
            "Batch:\n"
            "  -o, --out-dir DIR   process every IN into DIR, each output named after its input\n"
+           "                      (DIR and its parents are created when missing)\n"
            "  --jobs N            files processed at once, one plug-in instance each\n"
            "                      (default: the number of processor cores)\n"
            "  --quiet             no progress display (it is shown only when standard error\n"
            "                      is a terminal)\n"
            "Queries:\n"
            "  --info              show the plug-in's identity, counts and flags\n"
-           "  --list-programs     list the programs\n"
+           "  --list-programs     list the programs by number\n"
            "  --list-params       list the parameters with value and display text\n"
            "  --help              show this text\n"
            "\n"
@@ -143,7 +145,7 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
             if (!value(text))
                 return false;
             if (text.empty()) {
-                error = "--program needs an index or a name";
+                error = "--program needs a number or a name";
                 return false;
             }
             options.program = text;

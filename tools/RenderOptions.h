@@ -26,7 +26,7 @@ struct RenderOptions {
     int jobs = 0;                            // --jobs: files processed at once; 0 = one per processor core
     bool quiet = false;                      // --quiet: no progress display
     std::string pluginPath;                  // --plugin; empty = the plug-in built beside the tool
-    std::optional<std::string> program;      // --program: an index or an exact program name
+    std::optional<std::string> program;      // --program: a number from 1 or a program name
     std::vector<ParameterSetting> settings;  // --set, applied in order after the program
     std::optional<double> sampleRate;        // --rate in Hz; default = the input file's rate
     int blockSize = 512;                     // --block, frames per process call

@@ -1,6 +1,7 @@
 #include "tools/RenderSession.h"
 
 #include "host/BlockRenderer.h"
+#include "host/ProgramLookup.h"
 #include "tools/PluginFileCommands.h"
 #include "tools/SpoolFile.h"
 
@@ -13,18 +14,9 @@ namespace host {
 
 bool resolveProgram(const PluginInstance& plugin, const std::string& text, int& index, std::string& error)
 {
-    if (std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); })) {
-        if (text.size() > 9 || std::stoi(text) >= plugin.numPrograms()) {
-            error = "program " + text + " does not exist (the plug-in has " + std::to_string(plugin.numPrograms()) +
-                    " programs, 0 to " + std::to_string(plugin.numPrograms() - 1) + ")";
-            return false;
-        }
-        index = std::stoi(text);
-        return true;
-    }
-    index = plugin.findProgram(text);
+    index = ProgramLookup(plugin.programNames()).find(text, error);
     if (index < 0) {
-        error = "no program is named \"" + text + "\" (see --list-programs)";
+        error += " (see --list-programs)";
         return false;
     }
     return true;

@@ -15,8 +15,9 @@
 
 namespace host {
 
-// Picks the program named by --program: an index when the text is all
-// digits, otherwise an exact program name.
+// Picks the program named by --program (a number from 1 or a name in any
+// case, as host::ProgramLookup reads them) and answers its index; an unknown
+// one fills `error` with the range or the closest names.
 bool resolveProgram(const PluginInstance& plugin, const std::string& text, int& index, std::string& error);
 
 // A new instance of `library` at `sampleRate`, opened and given the block

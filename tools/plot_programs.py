@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Compares renders of the factory programs from two builds.
 
-Both folders hold p0.wav .. p23.wav, the demo DI rendered through program
-0..23 with selvarine-render (32-bit float WAV, as the tool writes it):
+Both folders hold p1.wav .. p24.wav, the demo DI rendered through programs
+1..24 with selvarine-render (32-bit float WAV, as the tool writes it):
 
-    for i in $(seq 0 23); do
+    for i in $(seq 1 24); do
       selvarine-render --plugin PLUGIN --program $i --tail 2 demo-di.wav DIR/p$i.wav
     done
 
@@ -108,10 +108,11 @@ def main():
     print("|" + "---|" * 7)
     fig, axes = plt.subplots(4, 6, figsize=(20, 12), dpi=90, sharex=True, sharey=True)
     for i, name in enumerate(NAMES):
-        b = measure(os.path.join(before_dir, f"p{i}.wav"))
-        a = measure(os.path.join(after_dir, f"p{i}.wav"))
+        number = i + 1  # as hosts and the renderer number programs
+        b = measure(os.path.join(before_dir, f"p{number}.wav"))
+        a = measure(os.path.join(after_dir, f"p{number}.wav"))
         change = a["octaves"] - b["octaves"]
-        print(f"| {i} | {name} | {b['rms']:.1f} → {a['rms']:.1f} | {b['peak']:.1f} → {a['peak']:.1f} | "
+        print(f"| {number} | {name} | {b['rms']:.1f} → {a['rms']:.1f} | {b['peak']:.1f} → {a['peak']:.1f} | "
               f"{b['centroid']:.0f} → {a['centroid']:.0f} | " + " ".join(f"{c:+.1f}" for c in change) +
               f" | {b['correlation']:.2f} → {a['correlation']:.2f} |")
         rows.append((b, a))
@@ -122,7 +123,7 @@ def main():
         for curve, colour, label in ((before_curve, "#999999", "before"),
                                      (smoothed_db(a["power"], a["freqs"], grid), "#08306b", "after")):
             ax.semilogx(grid, curve - reference, color=colour, lw=1.0, label=label)
-        ax.set_title(f"{i} {name}", fontsize=8)
+        ax.set_title(f"{number} {name}", fontsize=8)
         ax.set_xlim(30, 20000)
         ax.set_ylim(-70, 10)
         ax.grid(True, which="both", alpha=0.3)

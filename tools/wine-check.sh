@@ -154,7 +154,7 @@ echo "$count programs"
 echo "=== Identity and parameter displays of every program, bank chunk"
 displays_differ=()
 checks=$((checks + 2)) # displays, chunk
-for ((p = 0; p < count; ++p)); do
+for ((p = 1; p <= count; ++p)); do
   linux_text=$("$native_render" --plugin "$native_plugin" --program "$p" --info --list-params | tail -n +2)
   windows_text=$(run_wine "$win_render" --plugin "$win_plugin" --program "$p" --info --list-params | tr -d '\r' |
                  tail -n +2)
@@ -163,8 +163,8 @@ done
 if [ ${#displays_differ[@]} -gt 0 ]; then
   failures+=("identity or parameter displays differ for programs ${displays_differ[*]}")
 fi
-"$native_render" --plugin "$native_plugin" --program 5 --set "Amp Gain=0.3" --chunk-out "$scratch/linux.chunk"
-run_wine "$win_render" --plugin "$win_plugin" --program 5 --set "Amp Gain=0.3" \
+"$native_render" --plugin "$native_plugin" --program 6 --set "Amp Gain=0.3" --chunk-out "$scratch/linux.chunk"
+run_wine "$win_render" --plugin "$win_plugin" --program 6 --set "Amp Gain=0.3" \
   --chunk-out "$(windows_path "$scratch/windows.chunk")"
 if ! cmp -s "$scratch/linux.chunk" "$scratch/windows.chunk"; then
   failures+=("the bank chunks of the two builds differ")
@@ -285,14 +285,14 @@ expect_failure "Windows compare tool on files of different length" "DIFFERENT SH
 # --- Renders --------------------------------------------------------------------------
 # Each case: label, comparison (tolerance or exact), renderer options.
 cases=()
-for ((p = 0; p < count; ++p)); do
+for ((p = 1; p <= count; ++p)); do
   cases+=("program-$p|tolerance|--program $p")
 done
-cases+=("program-7-double|tolerance|--program 7 --double")
-cases+=("program-12-96k|tolerance|--program 12 --rate 96000")
-cases+=("response-96k|tolerance|--program 12 --rate 96000 --ir @RESPONSE@")
-cases+=("bypass|exact|--program 3 --set Bypass=0")
-cases+=("bypass-double|exact|--program 3 --set Bypass=0 --double")
+cases+=("program-8-double|tolerance|--program 8 --double")
+cases+=("program-13-96k|tolerance|--program 13 --rate 96000")
+cases+=("response-96k|tolerance|--program 13 --rate 96000 --ir @RESPONSE@")
+cases+=("bypass|exact|--program 4 --set Bypass=0")
+cases+=("bypass-double|exact|--program 4 --set Bypass=0 --double")
 
 echo "=== Rendering ${#cases[@]} cases with both builds (input: 2 s stereo, 0.5 s tail)"
 summary=()
@@ -332,8 +332,8 @@ mkdir -p "$scratch/batch-in" "$scratch/batch-out"
 cp "$input" "$scratch/batch-in/one.wav"
 cp "$input" "$scratch/batch-in/two.wav"
 cp "$scratch/linux.chunk" "$scratch/batch-in/broken.wav"
-"$native_render" --plugin "$native_plugin" --program 12 --tail 0.5 "$input" "$scratch/linux-batch.wav"
-batch_output=$(run_wine "$win_render" --plugin "$win_plugin" --program 12 --tail 0.5 --jobs 2 \
+"$native_render" --plugin "$native_plugin" --program 13 --tail 0.5 "$input" "$scratch/linux-batch.wav"
+batch_output=$(run_wine "$win_render" --plugin "$win_plugin" --program 13 --tail 0.5 --jobs 2 \
   "$(windows_path "$scratch/batch-in/one.wav")" "$(windows_path "$scratch/batch-in/broken.wav")" \
   "$(windows_path "$scratch/batch-in/two.wav")" -o "$(windows_path "$scratch/batch-out")" 2>&1 | tr -d '\r' || true)
 if ! echo "$batch_output" | grep -qF "1 of 3 files failed"; then

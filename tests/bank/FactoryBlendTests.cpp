@@ -37,6 +37,7 @@ std::string workFile(const std::string& name)
 
 // Renders the click through a factory program with the amplifier and the
 // effects off and the given extra settings; answers the output channels.
+// `program` is the plug-in's index; the renderer counts programs from 1.
 std::vector<std::vector<double>> renderClick(int program, const std::vector<std::string>& settings)
 {
     const std::string in = workFile("click.wav");
@@ -49,7 +50,7 @@ std::vector<std::vector<double>> renderClick(int program, const std::vector<std:
     EXPECT_TRUE(host::writeAudioFile(in, click, host::SampleEncoding::Float32, error)) << error;
 
     std::string command = std::string("'") + SELVARINE_RENDER + "' --plugin '" + SELVARINE_PLUGIN + "' --program " +
-                          std::to_string(program) + " --set 'Amp On / Off=1' --set 'FX On / Off=1'";
+                          std::to_string(program + 1) + " --set 'Amp On / Off=1' --set 'FX On / Off=1'";
     for (const std::string& s : settings)
         command += " --set '" + s + "'";
     command += " '" + in + "' '" + out + "' > /dev/null 2>&1";

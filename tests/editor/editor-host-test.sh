@@ -32,6 +32,20 @@ grep -q 'no parameter "No Such Knob"' "$scratch/err" || fail "unknown parameter 
 env -u DISPLAY "$editor" --snapshot "$scratch/host.png" --program 1 --host-program 18
 env -u DISPLAY "$editor" --snapshot "$scratch/direct.png" --program 18
 cmp -s "$scratch/host.png" "$scratch/direct.png" || fail "the editor did not follow the host's program change"
+# Programs by number from 1 or by name in any case; an unknown one ends with
+# status 1 and says what exists.
+env -u DISPLAY "$editor" --snapshot "$scratch/named.png" --program "stoner AGE"
+cmp -s "$scratch/direct.png" "$scratch/named.png" || fail "--program by name picked another program"
+for program in 0 25 "Stoner Ag"; do
+  status=0
+  env -u DISPLAY "$editor" --snapshot "$scratch/c.png" --program "$program" 2>"$scratch/err" || status=$?
+  [ "$status" = 1 ] || fail "--program $program: status $status"
+done
+grep -q 'no program is named "Stoner Ag"; the closest names are "Stoner Age"' "$scratch/err" ||
+  fail "unknown program message: $(cat "$scratch/err")"
+env -u DISPLAY "$editor" --snapshot "$scratch/c.png" --host-program 0 2>"$scratch/err" && fail "--host-program 0 accepted"
+grep -q 'there is no program 0: programs are numbered 1 to 24' "$scratch/err" ||
+  fail "program 0 message: $(cat "$scratch/err")"
 # The states the manual pictures: an open list, a loaded response.
 env -u DISPLAY "$editor" --snapshot "$scratch/menu.png" --program 4 --open-menu program
 cmp -s "$scratch/a.png" "$scratch/menu.png" && fail "--open-menu changed nothing"

@@ -136,8 +136,7 @@ TEST(HostInstance, ReportsStringsCountsAndFindsNames)
     EXPECT_EQ(plugin->programName(3), ""); // not answered
     EXPECT_EQ(plugin->findParameter("Mute"), 1);
     EXPECT_EQ(plugin->findParameter("mute"), -1); // names are exact
-    EXPECT_EQ(plugin->findProgram("Quiet"), 1);
-    EXPECT_EQ(plugin->findProgram("Loud"), -1);
+    EXPECT_EQ(plugin->programNames(), (std::vector<std::string>{"Unity", "Quiet", "Silent"}));
 }
 
 TEST(HostCallback, TimeRecordCarriesTempoPositionAndValidFlags)

@@ -7,6 +7,7 @@
 #include "tools/DemoGuitar.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
+#include "host/ProgramLookup.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +72,9 @@ public:
         plugin->dispatch(vst::effOpen);
         plugin->setSampleRate(rate);
         plugin->setBlockSize(512);
-        const int index = plugin->findProgram(program);
-        EXPECT_GE(index, 0) << program;
+        std::string error;
+        const int index = host::ProgramLookup(plugin->programNames()).find(program, error);
+        EXPECT_GE(index, 0) << error;
         plugin->setProgram(index);
         plugin->setMains(true);
         return plugin;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -141,7 +142,8 @@ std::vector<ErrorCase> errorCases()
         {"plugin_returns_no_effect", {"--plugin", TEST_GAIN_NO_EFFECT_PLUGIN, in, out}, "returned no effect"},
         {"unknown_parameter", {"--plugin", gain, "--set", "Volume=0.5", in, out}, "no parameter is named \"Volume\""},
         {"unknown_program", {"--plugin", gain, "--program", "Loud", in, out}, "no program is named \"Loud\""},
-        {"program_index_too_large", {"--plugin", gain, "--program", "3", in, out}, "program 3 does not exist"},
+        {"program_number_too_large", {"--plugin", gain, "--program", "4", in, out},
+         "there is no program 4: programs are numbered 1 to 3"},
         {"value_above_one", {"--plugin", gain, "--set", "Gain=1.5", in, out}, "outside 0..1"},
         {"value_below_zero", {"--plugin", gain, "--set", "Gain=-0.5", in, out}, "outside 0..1"},
         {"bad_block", {"--plugin", gain, "--block", "0", in, out}, "--block"},
@@ -219,7 +221,7 @@ TEST(RenderCli, DrivesTheHostSequenceInOrder)
 
     const std::string in = writeSignal("sequence-in.wav", 1, 100);
     const ToolRun run = render({"--plugin", TEST_GAIN_PLUGIN, "--rate", "48000", "--block", "256", "--chunk-in", chunk,
-                            "--program", "1", in, workPath("sequence-out.wav")},
+                            "--program", "2", in, workPath("sequence-out.wav")},
                            "SELVARINE_TEST_PLUGIN_LOG=" + quote(log));
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(readText(log), "open,rate48000,block256,setchunk,program1,mains1,process,mains0,close\n");
@@ -236,7 +238,7 @@ TEST(RenderCli, QueriesListTheTestPlugin)
 
     const ToolRun programs = render({"--plugin", TEST_GAIN_PLUGIN, "--program", "Silent", "--list-programs"});
     ASSERT_EQ(programs.status, 0) << programs.output;
-    EXPECT_EQ(programs.output, "  0  Unity\n  1  Quiet\n* 2  Silent\n");
+    EXPECT_EQ(programs.output, "  1  Unity\n  2  Quiet\n* 3  Silent\n");
 
     const ToolRun params = render({"--plugin", TEST_GAIN_PLUGIN, "--set", "Mute=0", "--list-params"});
     ASSERT_EQ(params.status, 0) << params.output;
@@ -249,14 +251,36 @@ TEST(RenderCli, ChunkOutThenChunkInRestoresTheState)
 {
     const std::string first = workPath("state-a.chunk");
     const std::string second = workPath("state-b.chunk");
-    ASSERT_EQ(render({"--plugin", TEST_GAIN_PLUGIN, "--program", "2", "--set", "Gain=0.125", "--chunk-out", first}).status,
+    ASSERT_EQ(render({"--plugin", TEST_GAIN_PLUGIN, "--program", "3", "--set", "Gain=0.125", "--chunk-out", first}).status,
               0);
-    const ToolRun restored = render({"--plugin", TEST_GAIN_PLUGIN, "--chunk-in", first, "--program", "2", "--chunk-out",
+    const ToolRun restored = render({"--plugin", TEST_GAIN_PLUGIN, "--chunk-in", first, "--program", "3", "--chunk-out",
                                  second, "--list-params"});
     ASSERT_EQ(restored.status, 0) << restored.output;
     EXPECT_NE(restored.output.find("0.125000"), std::string::npos) << restored.output;
     EXPECT_FALSE(readText(first).empty());
     EXPECT_EQ(readText(first), readText(second));
+}
+
+// A batch folder that is missing is made with its parents; one that cannot be
+// made stops the run before any file is processed.
+TEST(RenderCli, BatchCreatesItsOutputFolder)
+{
+    const std::string a = writeSignal("batch-a.wav", 1, 500);
+    const std::string b = writeSignal("batch-b.wav", 2, 700);
+    const std::string root = workPath("made");
+    std::filesystem::remove_all(root);
+    const std::string dir = root + "/by/the/batch/";
+    const ToolRun run = render({"--plugin", TEST_GAIN_PLUGIN, a, b, "-o", dir});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(readSignal(dir + "batch-a.wav").numFrames(), 500u);
+    EXPECT_EQ(readSignal(dir + "batch-b.wav").numFrames(), 700u);
+
+    const std::string file = workPath("plain-file");
+    std::ofstream(file) << "not a folder";
+    const ToolRun blocked = render({"--plugin", TEST_GAIN_PLUGIN, a, "-o", file + "/out"});
+    EXPECT_EQ(blocked.status, 1) << blocked.output;
+    EXPECT_NE(blocked.output.find("cannot create the output folder '" + file + "/out'"), std::string::npos)
+        << blocked.output;
 }
 
 TEST(RenderCli, HelpExitsCleanly)
@@ -297,8 +321,8 @@ TEST(RenderCliProduct, ListsFactoryProgramsAndParameters)
 {
     const ToolRun programs = render({"--plugin", SELVARINE_PLUGIN, "--list-programs"});
     ASSERT_EQ(programs.status, 0) << programs.output;
-    EXPECT_NE(programs.output.find("*  0  Clean Reverb\n"), std::string::npos) << programs.output;
-    EXPECT_NE(programs.output.find("  23  Distant 2\n"), std::string::npos) << programs.output;
+    EXPECT_NE(programs.output.find("*  1  Clean Reverb\n"), std::string::npos) << programs.output;
+    EXPECT_NE(programs.output.find("  24  Distant 2\n"), std::string::npos) << programs.output;
 
     const ToolRun params = render({"--plugin", SELVARINE_PLUGIN, "--set", "Mic 1 Pos=0.25", "--list-params"});
     ASSERT_EQ(params.status, 0) << params.output;
@@ -307,10 +331,37 @@ TEST(RenderCliProduct, ListsFactoryProgramsAndParameters)
     EXPECT_NE(params.output.find("41  1 <--> 2"), std::string::npos) << params.output;
 }
 
+// --program as people type it: numbers as hosts list them (1 to 24), names
+// in any case; anything else ends with status 1 and says what exists.
+TEST(RenderCliProduct, ProgramNumbersAndNames)
+{
+    struct Case {
+        const char* program;
+        int status;
+        const char* output; // a line of --list-programs, or part of the message
+    };
+    const Case cases[] = {
+        {"1", 0, "*  1  Clean Reverb\n"},
+        {"24", 0, "* 24  Distant 2\n"},
+        {"18", 0, "* 18  Stoner Age\n"},
+        {"stoner age", 0, "* 18  Stoner Age\n"},
+        {"CRACK AND CRUNCH", 0, "*  6  Crack and Crunch\n"},
+        {"0", 1, "there is no program 0: programs are numbered 1 to 24"},
+        {"25", 1, "there is no program 25: programs are numbered 1 to 24"},
+        {"Stoner Ag", 1, "no program is named \"Stoner Ag\"; the closest names are \"Stoner Age\""},
+        {"Springverbb", 1, "the closest names are \"Springverb\""},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = render({"--plugin", SELVARINE_PLUGIN, "--program", c.program, "--list-programs"});
+        EXPECT_EQ(run.status, c.status) << c.program << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.output), std::string::npos) << c.program << "\n" << run.output;
+    }
+}
+
 TEST(RenderCliProduct, EveryFactoryProgramRendersFiniteAudio)
 {
     const std::string in = writeSignal("product-in.wav", 1, 8000);
-    for (int program = 0; program < 24; ++program) {
+    for (int program = 1; program <= 24; ++program) {
         const std::string out = workPath("product-" + std::to_string(program) + ".wav");
         const ToolRun run = render({"--plugin", SELVARINE_PLUGIN, "--program", std::to_string(program), "--tail", "0.1",
                                 in, out});
@@ -343,7 +394,7 @@ TEST(RenderCliProduct, ProgramByNameAndChunkRoundTrip)
               0);
     EXPECT_EQ(readText(single).size(), 476u);
 
-    const ToolRun restored = render({"--plugin", SELVARINE_PLUGIN, "--chunk-in", bank, "--program", "17", "--chunk-out",
+    const ToolRun restored = render({"--plugin", SELVARINE_PLUGIN, "--chunk-in", bank, "--program", "18", "--chunk-out",
                                  again, "--list-params"});
     ASSERT_EQ(restored.status, 0) << restored.output;
     EXPECT_EQ(readText(bank), readText(again));

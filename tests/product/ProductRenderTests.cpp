@@ -55,7 +55,7 @@ host::AudioBuffer readBack(const std::string& path)
 // Settings that leave only the block under test in the chain (the gate is off
 // in every factory program).
 const std::vector<std::string> kAmpAndCabinetsOff = {
-    "--program", "0",
+    "--program", "1",
     "--set", "Amp On / Off=1",
     "--set", "Cab 1 On/Off=1",
     "--set", "Cab 2 On/Off=1",
@@ -144,7 +144,7 @@ TEST_P(CabinetLatency, ClickReturnsTheResponseWithoutDelayForItsFullLength)
     const std::string out = workFile("cabinet.wav");
     writeMono(in, click, rate);
 
-    ASSERT_EQ(render({"--program", "0", "--set", "Amp On / Off=1", "--set", "FX On / Off=1", "--set",
+    ASSERT_EQ(render({"--program", "1", "--set", "Amp On / Off=1", "--set", "FX On / Off=1", "--set",
                       "Cab 1 On/Off=0", "--set", "Cab 2 On/Off=1", "--set", "CAB type=0", "--set", "Output=1",
                       "--rate", std::to_string(int(rate)), "--double", in, out}),
               0);

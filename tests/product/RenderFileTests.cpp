@@ -168,7 +168,7 @@ TEST(RenderSpring, ReverbProgramsDecayAtEveryRate)
 {
     for (const double rate : {11025.0, 16000.0, 18000.0, 20000.0, 22050.0, 24000.0, 27000.0, 32000.0, 48000.0}) {
         const std::string in = writeBurst("burst.wav", rate);
-        for (const char* program : {"0", "12", "13"}) {
+        for (const char* program : {"1", "13", "14"}) {
             const std::string out = workFile("spring.wav");
             const ToolRun run = render({"--program", program, "--tail", "3", in, out});
             ASSERT_EQ(run.status, 0) << run.output;
@@ -190,7 +190,7 @@ TEST(RenderState, ChunkWithEmptyResponsePathSoundsLikeItsProgram)
 {
     const std::string in = writeBurst("burst.wav", 44100.0);
     const std::string chunk = workFile("single.chunk");
-    ASSERT_EQ(render({"--program", "12", "--single", "--chunk-out", chunk}).status, 0);
+    ASSERT_EQ(render({"--program", "13", "--single", "--chunk-out", chunk}).status, 0);
     std::vector<unsigned char> bytes = readBytes(chunk);
     ASSERT_EQ(bytes.size(), 476u);
     std::fill(bytes.begin() + 216, bytes.end(), 0);
@@ -198,7 +198,7 @@ TEST(RenderState, ChunkWithEmptyResponsePathSoundsLikeItsProgram)
 
     const std::string reference = workFile("reference.wav");
     const std::string restored = workFile("restored.wav");
-    ASSERT_EQ(render({"--program", "12", in, reference}).status, 0);
+    ASSERT_EQ(render({"--program", "13", in, reference}).status, 0);
     const ToolRun run = render({"--chunk-in", chunk, "--single", in, restored});
     ASSERT_EQ(run.status, 0) << run.output;
     const host::AudioBuffer a = readBack(reference);
@@ -215,7 +215,7 @@ TEST(RenderState, PresetBankAndResponseFiles)
     const std::string in = writeBurst("burst.wav", 44100.0);
     const std::string preset = workFile("Tweaked.sxp");
     const std::string bank = workFile("tweaked.sxb");
-    const std::vector<std::string> tweak = {"--program", "5", "--set", "Reverb=0.3", "--set", "Output=0.2",
+    const std::vector<std::string> tweak = {"--program", "6", "--set", "Reverb=0.3", "--set", "Output=0.2",
                                             "--set", "Limiter On/Off=1"};
     std::vector<std::string> save = tweak;
     save.insert(save.end(), {"--save-bank", bank});
@@ -241,11 +241,11 @@ TEST(RenderState, PresetBankAndResponseFiles)
         double scale; // expected output against the tweaked program
     };
     const Case cases[] = {
-        {"preset into program 0", {"--preset", preset}, 1.0},
-        {"bank, then program 5", {"--bank", bank, "--program", "5"}, 1.0},
-        {"bank, then the preset's program by its new name", {"--bank", bank, "--program", "5", "--preset", preset}, 1.0},
+        {"preset into program 1", {"--preset", preset}, 1.0},
+        {"bank, then program 6", {"--bank", bank, "--program", "6"}, 1.0},
+        {"bank, then the preset's program by its new name", {"--bank", bank, "--program", "6", "--preset", preset}, 1.0},
         {"response file", {"--ir", impulse, "--set", "Reverb=0.3", "--set", "Output=0.2", "--set", "Limiter On/Off=1",
-                           "--program", "5"}, 0.25},
+                           "--program", "6"}, 0.25},
     };
     std::vector<std::string> referenceArgs = tweak;
     const std::string reference = workFile("reference.wav");
@@ -276,7 +276,7 @@ TEST(RenderState, PresetBankAndResponseFiles)
 TEST(RenderState, OptionsApplyInTheStatedOrder)
 {
     const std::string preset = workFile("Quiet.sxp");
-    ASSERT_EQ(render({"--program", "2", "--set", "Reverb=0.5", "--save-preset", preset}).status, 0);
+    ASSERT_EQ(render({"--program", "3", "--set", "Reverb=0.5", "--save-preset", preset}).status, 0);
     const std::string again = workFile("Again.sxp");
     ASSERT_EQ(render({"--preset", preset, "--set", "Reverb=0.75", "--save-preset", again}).status, 0);
     const std::vector<unsigned char> bytes = readBytes(again);
@@ -292,10 +292,10 @@ TEST(RenderState, OptionsApplyInTheStatedOrder)
     EXPECT_EQ(reverb, 0.75f);
 
     const std::string bank = workFile("renamed.sxb");
-    ASSERT_EQ(render({"--program", "7", "--save-preset", workFile("My Sound.sxp"), "--save-bank", bank}).status, 0);
+    ASSERT_EQ(render({"--program", "8", "--save-preset", workFile("My Sound.sxp"), "--save-bank", bank}).status, 0);
     const ToolRun listed = render({"--bank", bank, "--program", "My Sound", "--list-programs"});
     ASSERT_EQ(listed.status, 0) << listed.output;
-    EXPECT_TRUE(contains(listed.output, "*  7  My Sound")) << listed.output;
+    EXPECT_TRUE(contains(listed.output, "*  8  My Sound")) << listed.output;
 }
 
 // Files the plug-in refuses: its own message on standard error, exit status
@@ -356,6 +356,7 @@ TEST(RenderChecks, OutputIsCheckedBeforeProcessing)
     const std::string in = writeBurst("burst.wav", 44100.0);
     const std::string folder = workFile("a-folder.wav");
     fs::create_directories(folder);
+    std::ofstream(workFile("a-file")) << "not a folder";
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -366,7 +367,7 @@ TEST(RenderChecks, OutputIsCheckedBeforeProcessing)
         {"no extension", {in, workFile("out")}, "cannot tell the audio format"},
         {"missing folder", {in, workFile("missing/out.wav")}, "does not exist"},
         {"output is a folder", {in, folder}, "is a folder"},
-        {"batch into a missing folder", {in, "-o", workFile("missing")}, "does not exist"},
+        {"batch folder under a file", {in, "-o", workFile("a-file/batch")}, "cannot create the output folder"},
         {"batch output over its input", {in, "-o", fs::path(in).parent_path().string()}, "would overwrite the input"},
         {"batch with an input of unknown type", {in, workFile("notes.txt"), "-o", workFile("batch-out")},
          "cannot tell the audio format"},
@@ -397,7 +398,7 @@ TEST(RenderBatch, OneBadFileAmongGoodOnes)
     const std::string dir = workFile("batch");
     fs::create_directories(dir);
 
-    const std::vector<std::string> settings = {"--program", "12", "--tail", "0.5", "--set", "Reverb=0.4"};
+    const std::vector<std::string> settings = {"--program", "13", "--tail", "0.5", "--set", "Reverb=0.4"};
     std::vector<std::string> args = settings;
     args.insert(args.end(), {a, bad, b, c, "--out-dir", dir, "--jobs", "2"});
     const ToolRun run = render(args);
@@ -457,18 +458,18 @@ TEST(RenderOutput, NormalizeAndTrimTail)
 {
     const std::string in = writeBurst("burst.wav", 44100.0);
     const std::string plain = workFile("plain.wav");
-    ASSERT_EQ(render({"--program", "3", "--tail", "6", in, plain}).status, 0);
+    ASSERT_EQ(render({"--program", "4", "--tail", "6", in, plain}).status, 0);
     const host::AudioBuffer full = readBack(plain);
 
     for (const double db : {-1.0, -6.0, -20.0}) {
         const std::string out = workFile("normalized.wav");
-        const ToolRun run = render({"--program", "3", "--tail", "6", "--normalize", std::to_string(db), in, out});
+        const ToolRun run = render({"--program", "4", "--tail", "6", "--normalize", std::to_string(db), in, out});
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_NEAR(peakOf(readBack(out)), std::pow(10.0, db / 20.0), 1e-6) << db;
     }
 
     const std::string trimmed = workFile("trimmed.wav");
-    ASSERT_EQ(render({"--program", "3", "--tail", "6", "--trim-tail", in, trimmed}).status, 0);
+    ASSERT_EQ(render({"--program", "4", "--tail", "6", "--trim-tail", in, trimmed}).status, 0);
     const host::AudioBuffer cut = readBack(trimmed);
     const double threshold = std::pow(10.0, -90.0 / 20.0);
     ASSERT_GT(cut.numFrames(), std::size_t(0.5 * 44100));
