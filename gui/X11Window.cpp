@@ -20,6 +20,19 @@ namespace gui {
 
 namespace {
 
+// The character a key types: Latin-1 key symbols are their own code points,
+// and symbols of the Unicode range (0x01000000 + code point) carry theirs;
+// anything else is what XLookupString wrote (control characters such as
+// Backspace), or nothing.
+char32_t characterOf(KeySym sym, char looked)
+{
+    if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF))
+        return char32_t(sym);
+    if (sym >= 0x01000100 && sym <= 0x0110FFFF)
+        return char32_t(sym - 0x01000000);
+    return static_cast<unsigned char>(looked) < 0x80 ? static_cast<unsigned char>(looked) : 0;
+}
+
 // Protocol errors on the window's own connection.
 //
 // Xlib hands an error to one process-wide handler (XSetErrorHandler) whose
@@ -480,7 +493,7 @@ void X11Window::dispatch(XEvent& event)
         case XK_Return:
         case XK_KP_Enter: k.key = Key::enter; break;
         case XK_Escape: k.key = Key::escape; break;
-        default: k.character = static_cast<unsigned char>(text[0]); break;
+        default: k.character = characterOf(sym, text[0]); break;
         }
         if (k.key != Key::character || k.character != 0)
             frame_.keyDown(k);

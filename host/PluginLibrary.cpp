@@ -1,6 +1,8 @@
 #include "host/PluginLibrary.h"
 
 #ifdef _WIN32
+#include "text/Utf8Path.h"
+
 #include <windows.h>
 #else
 #include <dlfcn.h>
@@ -42,7 +44,8 @@ void* openLibrary(const std::string& path, std::string& why)
     // ordinary search (the flag is undefined for it).
     const bool fullPath = (path.size() > 2 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) ||
                           (path.size() > 1 && (path[0] == '\\' || path[0] == '/') && path[1] == path[0]);
-    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, fullPath ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);
+    HMODULE module =
+        LoadLibraryExW(text::wideFromUtf8(path).c_str(), nullptr, fullPath ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);
     const DWORD code = GetLastError();
     SetErrorMode(previousMode);
     if (!module)
@@ -134,12 +137,12 @@ std::string executablePath()
 #ifdef _WIN32
     // Retried with a wider buffer while the name does not fit (long paths).
     for (DWORD size = MAX_PATH + 1; size <= 32768; size *= 2) {
-        std::vector<char> buffer(size, '\0');
-        const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), size);
+        std::vector<wchar_t> buffer(size, L'\0');
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), size);
         if (length == 0)
             return {};
         if (length < size)
-            return std::string(buffer.data(), length);
+            return text::utf8FromWide(std::wstring_view(buffer.data(), length));
     }
     return {};
 #else
