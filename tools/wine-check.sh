@@ -305,15 +305,17 @@ if ! LC_ALL=C.UTF-8 run_wine "$win_render" --plugin "$win_plugin" --program 5 --
 elif ! cmp -s "$scratch/linux-preset/Ήχος.sxp" "$intl_preset"; then
   failures+=("the preset the Windows build saved into $intl_folder differs from the Linux build's")
 fi
-# Loaded by the DLL, the preset gives the state the Linux build has after
-# loading it, its Greek name included.
-"$native_render" --plugin "$native_plugin" --program 0 --preset "$intl_preset" --chunk-out "$scratch/linux-intl.chunk"
-if ! LC_ALL=C.UTF-8 run_wine "$win_render" --plugin "$win_plugin" --program 0 --preset "$(windows_path "$intl_preset")" \
+# Loaded by the DLL, the Linux build's preset gives the state the Linux build
+# has after loading it, its Greek name included.
+intl_loaded=$intl_folder/Φόρτωση.sxp
+cp "$scratch/linux-preset/Ήχος.sxp" "$intl_loaded"
+"$native_render" --plugin "$native_plugin" --program 0 --preset "$intl_loaded" --chunk-out "$scratch/linux-intl.chunk"
+if ! LC_ALL=C.UTF-8 run_wine "$win_render" --plugin "$win_plugin" --program 0 --preset "$(windows_path "$intl_loaded")" \
     --chunk-out "$(windows_path "$scratch/windows-intl.chunk")"; then
-  failures+=("the Windows build cannot load the preset $intl_preset")
+  failures+=("the Windows build cannot load the preset $intl_loaded")
 elif ! cmp -s "$scratch/linux-intl.chunk" "$scratch/windows-intl.chunk" ||
      ! grep -qaF "Ήχος" "$scratch/windows-intl.chunk"; then
-  failures+=("the Windows build's state after loading $intl_preset differs from the Linux build's")
+  failures+=("the Windows build's state after loading $intl_loaded differs from the Linux build's")
 fi
 # The response is used: no complaint, the render equals the Linux one, and
 # the program keeps its path as UTF-8.
