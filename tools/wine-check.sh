@@ -318,18 +318,22 @@ elif ! cmp -s "$scratch/linux-intl.chunk" "$scratch/windows-intl.chunk" ||
   failures+=("the Windows build's state after loading $intl_loaded differs from the Linux build's")
 fi
 # The response is used: no complaint, the render equals the Linux one, and
-# the program keeps its path as UTF-8.
+# the program keeps its path as UTF-8. The renderer's own input and output
+# files are in that folder too.
+intl_input=$intl_folder/Είσοδος.wav
+intl_output=$intl_folder/Έξοδος.wav
+cp "$input" "$intl_input"
 "$native_render" --plugin "$native_plugin" --program 12 --rate 96000 --ir "$intl_response" --tail 0.5 \
   "$input" "$scratch/linux-intl.wav"
 if ! intl_errors=$(LC_ALL=C.UTF-8 run_wine "$win_render" --plugin "$win_plugin" --program 12 --rate 96000 \
     --ir "$(windows_path "$intl_response")" --chunk-out "$(windows_path "$scratch/windows-intl-ir.chunk")" \
-    --tail 0.5 "$(windows_path "$input")" "$(windows_path "$scratch/windows-intl.wav")" 2>&1 >/dev/null); then
+    --tail 0.5 "$(windows_path "$intl_input")" "$(windows_path "$intl_output")" 2>&1 >/dev/null); then
   failures+=("the Windows build cannot use the response $intl_response: $(echo "$intl_errors" | tr -d '\r')")
 elif grep -q "impulse response" <<<"$intl_errors"; then
   failures+=("the Windows build does not use the response $intl_response: $(echo "$intl_errors" | tr -d '\r')")
 elif ! grep -qaF "$(windows_path "$intl_response")" "$scratch/windows-intl-ir.chunk"; then
   failures+=("the Windows build's chunk does not hold the response path $(windows_path "$intl_response") as UTF-8")
-elif ! line=$("$compare" --tolerance "$tolerance" "$scratch/linux-intl.wav" "$scratch/windows-intl.wav"); then
+elif ! line=$("$compare" --tolerance "$tolerance" "$scratch/linux-intl.wav" "$intl_output"); then
   failures+=("response in $intl_folder: $line")
 fi
 
