@@ -1,4 +1,5 @@
 #include "gui/X11Window.h"
+#include "gui/KeySymbols.h"
 
 #include "gui/Frame.h"
 
@@ -20,17 +21,13 @@ namespace gui {
 
 namespace {
 
-// The character a key types: Latin-1 key symbols are their own code points,
-// and symbols of the Unicode range (0x01000000 + code point) carry theirs;
-// anything else is what XLookupString wrote (control characters such as
-// Backspace), or nothing.
+// The character a key types: the key symbol's, else a control character
+// XLookupString wrote (Backspace, Tab), else none.
 char32_t characterOf(KeySym sym, char looked)
 {
-    if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF))
-        return char32_t(sym);
-    if (sym >= 0x01000100 && sym <= 0x0110FFFF)
-        return char32_t(sym - 0x01000000);
-    return static_cast<unsigned char>(looked) < 0x80 ? static_cast<unsigned char>(looked) : 0;
+    if (const char32_t c = characterOfKeySymbol(sym))
+        return c;
+    return static_cast<unsigned char>(looked) < 0x20 || looked == 0x7F ? static_cast<unsigned char>(looked) : 0;
 }
 
 // Protocol errors on the window's own connection.

@@ -6,6 +6,7 @@
 #include "gui/FileChooserView.h"
 #include "gui/Font.h"
 #include "gui/Frame.h"
+#include "gui/KeySymbols.h"
 #include "gui/MessageBoxView.h"
 #include "gui/Painter.h"
 #include "gui/PngWriter.h"
@@ -300,4 +301,28 @@ TEST(FileChooserView, ShowsOpensAndEditsNamesInAnyLanguage)
     EXPECT_EQ(*answers[0], text::utf8FromPath(fs::canonical(root)) + "/" + folder + "/" + kCyrillic + ".sxp");
     frame.clearModalView();
     fs::remove_all(root);
+}
+
+// Keyboard layouts of the fonts' scripts type their letters into the X11
+// window: the older Greek, Cyrillic and Latin-2 key symbols as well as the
+// Latin-1 and Unicode ones; keys that type nothing give nothing.
+TEST(KeySymbols, TypeTheLettersOfTheirLayouts)
+{
+    struct Case {
+        unsigned long symbol;
+        char32_t character;
+    };
+    const Case cases[] = {
+        {0x61, U'a'},          {0xe9, 0xE9},          // Latin-1: é
+        {0x7e1, 0x3B1},        {0x7d9, 0x3A9},        // Greek_alpha, Greek_OMEGA
+        {0x7b2, 0x3AD},        {0x7f3, 0x3C2},        // Greek_epsilonaccent, Greek_finalsmallsigma
+        {0x6c1, 0x430},        {0x6f6, 0x416},        // Cyrillic_a, Cyrillic_ZHE
+        {0x6a3, 0x451},        {0x6a6, 0x456},        // Cyrillic_io, Ukrainian_i
+        {0x1b3, 0x142},        {0x13bd, 0x153},       // lstroke, oe
+        {0x1000416, 0x416},    {0x10065e5, 0x65E5},   // Unicode symbols
+        {0xff08, 0},           {0xff51, 0},           // BackSpace and Left are keys, not characters
+        {0xfe51, 0},           {0x7a0, 0},            // a dead key; a symbol nobody assigned
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(characterOfKeySymbol(c.symbol), c.character) << std::hex << c.symbol;
 }
