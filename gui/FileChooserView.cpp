@@ -89,7 +89,8 @@ bool FileChooserView::matches(std::string_view utf8Name, std::string_view utf8Pa
 
 std::string FileChooserView::replaceQuestion(const std::string& path)
 {
-    return inQuotes(text::utf8FromPath(text::pathFromUtf8(path).filename())) + " already exists.\nDo you want to replace it?";
+    return inQuotes(text::utf8FromPath(text::pathFromUtf8(path).filename())) +
+           " already exists.\nDo you want to replace it?";
 }
 
 FileChooserView::FileChooserView(const Rect& area, Options options, Chosen chosen)
@@ -435,7 +436,8 @@ void FileChooserView::take(const std::string& typed)
 {
     fs::path path;
     if (typed == "~" || typed.rfind("~/", 0) == 0)
-        path = homeFolder() / text::pathFromUtf8(std::string_view(typed).substr(std::min<std::size_t>(2, typed.size())));
+        path = homeFolder() /
+               text::pathFromUtf8(std::string_view(typed).substr(std::min<std::size_t>(2, typed.size())));
     else if (const fs::path given = text::pathFromUtf8(typed); given.is_absolute())
         path = given;
     else
