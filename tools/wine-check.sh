@@ -173,8 +173,9 @@ if ! cmp -s "$scratch/linux.chunk" "$scratch/windows.chunk"; then
 fi
 
 # --- The platform layer knows the DLL it is linked into -----------------------------
-# Checked at an ordinary path and at one of 259 characters, the longest a
-# library loaded by its ANSI name can have.
+# Checked at an ordinary path, at one of 259 characters (the longest a
+# library can have without the system's long paths), and in a folder named
+# in Greek and Cyrillic.
 echo "=== Module name and handle recorded at attach"
 probe_dll=$win/tools/windows-checks/selvarine-module-probe.dll
 probe_host=$win/tools/windows-checks/selvarine-module-probe-host.exe
@@ -183,9 +184,13 @@ pad_length=$((259 - 3 - ${#scratch} - 1 - ${#probe_name}))
 long_folder=$scratch/$(printf '%*s' "$pad_length" '' | tr ' ' 'p')
 mkdir -p "$long_folder"
 cp "$probe_dll" "$long_folder/"
-for dll in "$probe_dll" "$long_folder/$probe_name"; do
+# And in a folder named in Greek and Cyrillic: the name comes back as UTF-8.
+intl_probe_folder=$scratch/Μονάδα/Модуль
+mkdir -p "$intl_probe_folder"
+cp "$probe_dll" "$intl_probe_folder/"
+for dll in "$probe_dll" "$long_folder/$probe_name" "$intl_probe_folder/$probe_name"; do
   checks=$((checks + 1))
-  if ! run_wine "$probe_host" "$(windows_path "$dll")"; then
+  if ! LC_ALL=C.UTF-8 run_wine "$probe_host" "$(windows_path "$dll")"; then
     failures+=("the platform layer does not report the DLL's own name and handle at $(windows_path "$dll")")
   fi
 done
