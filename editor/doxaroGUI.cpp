@@ -66,7 +66,7 @@ gui::TextStyle menuStyle()
 
 bool isWaveFile(const std::filesystem::path& p)
 {
-    std::string ext = p.extension().string();
+    std::string ext = text::utf8FromPath(p.extension());
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return ext == ".wav";
 }
