@@ -8,7 +8,7 @@
 #
 # AUDIO_SECONDS (default 60) sets the length of the input.
 # BUILD_DIR holds a Release build with tools/selvarine-render and
-# tools/selvarine-demo-di; PROGRAM is a program index or name (default 0),
+# tools/selvarine-demo-di; PROGRAM is a program number (1 to 24) or name (default 1),
 # PAIRS the number of paired runs (default 5), PLUGIN the plug-in to time
 # (default the one in the build). The comparison needs the Debian packages
 # guitarix-lv2 and lv2file, which are not part of the build: install them for
@@ -16,7 +16,7 @@
 set -euo pipefail
 
 build=${1:?usage: $0 BUILD_DIR [PROGRAM] [PAIRS] [PLUGIN.so]}
-program=${2:-0}
+program=${2:-1}
 pairs=${3:-5}
 plugin=${4:-$build/vst/OrvandelSelvarine.so}
 amp=http://guitarix.sourceforge.net/plugins/gxmetal_amp#metal_amp

@@ -43,7 +43,7 @@ PY
   for options in "" "--normalize -1 --trim-tail"; do
     # shellcheck disable=SC2086 # the options are words
     /usr/bin/time -f '%M %U' -o "$scratch/time.txt" \
-      "$build/tools/selvarine-render" --quiet --program 0 --tail 2 $options "$scratch/in.wav" "$scratch/out.wav"
+      "$build/tools/selvarine-render" --quiet --program 1 --tail 2 $options "$scratch/in.wav" "$scratch/out.wav"
     read -r peak user < "$scratch/time.txt"
     printf '%8s  %-28s  %12s  %8s\n' "$seconds" "${options:-(plain)}" "$peak" "$user"
   done

@@ -1,4 +1,5 @@
 #include "cabinet/WavReader.h"
+#include "text/Utf8Path.h"
 
 #include <algorithm>
 #include <bit>
@@ -109,7 +110,7 @@ double decodeSample(const unsigned char* p, Encoding e)
 // error: the caller learns how many bytes were there.
 class InputFile {
 public:
-    explicit InputFile(const char* path) : stream_(path, std::ios::binary)
+    explicit InputFile(const char* path) : stream_(text::pathFromUtf8(path), std::ios::binary)
     {
         if (!stream_)
             return;

@@ -3,6 +3,7 @@
 #include "gui/FileChooserView.h"
 #include "gui/Frame.h"
 #include "gui/MessageBoxView.h"
+#include "text/Utf8Path.h"
 
 #include <cstdio>
 
@@ -57,7 +58,7 @@ void InEditorDialogs::chooseFile(const FileDialog& dialog, PlatformServices::Fil
                  return std::make_unique<gui::FileChooserView>(
                      area, std::move(options), [this, shared](std::optional<std::string> path) {
                          if (path)
-                             lastFolder_ = std::filesystem::path(*path).parent_path();
+                             lastFolder_ = text::pathFromUtf8(*path).parent_path();
                          finished();
                          (*shared)(std::move(path));
                      });

@@ -12,6 +12,7 @@
 #include "cabinet/CabinetSlot.h"
 #include "gui/Font.h"
 #include "plugin/Parameters.h"
+#include "text/Utf8Path.h"
 #include "gui/AnimKnob.h"
 #include "gui/HorizontalSlider.h"
 #include "gui/KeyEvent.h"
@@ -65,7 +66,7 @@ gui::TextStyle menuStyle()
 
 bool isWaveFile(const std::filesystem::path& p)
 {
-    std::string ext = p.extension().string();
+    std::string ext = text::utf8FromPath(p.extension());
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return ext == ".wav";
 }
@@ -75,13 +76,13 @@ std::vector<std::string> waveFilesBeside(const std::string& path)
 {
     std::vector<std::string> files;
     std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::filesystem::path folder = text::pathFromUtf8(path).parent_path();
     if (folder.empty())
         return files;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
         if (it->is_regular_file(typeError) && isWaveFile(it->path()))
-            files.push_back(it->path().string());
+            files.push_back(text::utf8FromPath(it->path()));
     }
     std::sort(files.begin(), files.end());
     return files;
@@ -93,7 +94,7 @@ std::vector<std::string> fileNames(const std::vector<std::string>& paths)
 {
     std::vector<std::string> names;
     for (const std::string& p : paths)
-        names.push_back(std::filesystem::path(p).filename().string());
+        names.push_back(text::utf8FromPath(text::pathFromUtf8(p).filename()));
     return names;
 }
 
@@ -535,7 +536,7 @@ void doxaroGUI::refreshResponse()
     } else {
         // The name without folder and extension; one that did not load must
         // not look like a working one. A long name keeps its start and end.
-        const std::string name = std::filesystem::path(path).stem().string();
+        const std::string name = text::utf8FromPath(text::pathFromUtf8(path).stem());
         const std::string suffix = plugin_.responseLoaded() ? "" : kNotLoaded;
         const gui::Font font(*style.font);
         const int room = label->size().width() - 2 * style.padding - font.textWidth(suffix);
@@ -891,7 +892,7 @@ void doxaroGUI::fileCommand(int entry)
 void doxaroGUI::openManual()
 {
     const std::string path = plugin_.dataFolder() + std::string(layout::kManualName);
-    if (!std::ifstream(path, std::ios::binary).is_open()) {
+    if (!std::ifstream(text::pathFromUtf8(path), std::ios::binary).is_open()) {
         showMessage("The file at \"" + path + "\" doesn't exist!");
         return;
     }

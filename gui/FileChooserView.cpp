@@ -2,6 +2,8 @@
 
 #include "gui/DialogPalette.h"
 #include "gui/Font.h"
+#include "text/Utf8.h"
+#include "text/Utf8Path.h"
 
 #include <algorithm>
 #include <cctype>
@@ -48,42 +50,32 @@ std::string inQuotes(std::string_view text)
     return q;
 }
 
-// Text that fits `width`: the end of it, with "..." in front when cut.
-std::string fitEnd(const Font& font, const std::string& text, int width)
+// The code points of UTF-8 text, ASCII letters in lower case.
+std::u32string foldedCharacters(std::string_view text)
 {
-    if (font.textWidth(text) <= width)
-        return text;
-    std::size_t cut = 0;
-    while (cut < text.size() && font.textWidth("..." + text.substr(cut)) > width)
-        ++cut;
-    return "..." + text.substr(cut);
-}
-
-// Text that fits `width`: the start of it, with "..." after when cut.
-std::string fitStart(const Font& font, const std::string& text, int width)
-{
-    if (font.textWidth(text) <= width)
-        return text;
-    std::string cut = text;
-    while (!cut.empty() && font.textWidth(cut + "...") > width)
-        cut.pop_back();
-    return cut + "...";
+    std::u32string folded;
+    text::forEachCharacter(text, [&](char32_t c) {
+        folded.push_back(c < 0x80 ? char32_t(std::tolower(int(c))) : c);
+    });
+    return folded;
 }
 } // namespace
 
-bool FileChooserView::matches(std::string_view name, std::string_view pattern)
+bool FileChooserView::matches(std::string_view utf8Name, std::string_view utf8Pattern)
 {
-    // Iterative glob with backtracking to the last '*'.
-    std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
-    const auto same = [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); };
+    // Iterative glob with backtracking to the last '*', over whole characters
+    // ('?' stands for one character, however many bytes it takes).
+    const std::u32string name = foldedCharacters(utf8Name);
+    const std::u32string pattern = foldedCharacters(utf8Pattern);
+    std::size_t n = 0, p = 0, starP = std::u32string::npos, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
+        if (p < pattern.size() && (pattern[p] == U'?' || pattern[p] == name[n])) {
             ++n;
             ++p;
         } else if (p < pattern.size() && pattern[p] == '*') {
             starP = p++;
             starN = n;
-        } else if (starP != std::string_view::npos) {
+        } else if (starP != std::u32string::npos) {
             p = starP + 1;
             n = ++starN;
         } else {
@@ -97,7 +89,8 @@ bool FileChooserView::matches(std::string_view name, std::string_view pattern)
 
 std::string FileChooserView::replaceQuestion(const std::string& path)
 {
-    return inQuotes(fs::path(path).filename().string()) + " already exists.\nDo you want to replace it?";
+    return inQuotes(text::utf8FromPath(text::pathFromUtf8(path).filename())) +
+           " already exists.\nDo you want to replace it?";
 }
 
 FileChooserView::FileChooserView(const Rect& area, Options options, Chosen chosen)
@@ -158,7 +151,7 @@ void FileChooserView::openFolder(const fs::path& folder, const std::string& sele
         for (; it != fs::directory_iterator(); it.increment(ec)) {
             if (ec)
                 break;
-            std::string name = it->path().filename().string();
+            std::string name = text::utf8FromPath(it->path().filename());
             if (name.empty() || name[0] == '.')
                 continue;
             std::error_code typeError;
@@ -250,7 +243,7 @@ void FileChooserView::draw(Painter& painter)
 
     palette::drawButton(painter, up_, "Up", false, held_ == Held::up);
     painter.fillRect(path_, palette::well);
-    painter.drawText(font, fitEnd(font, folder_.string(), path_.width() - 2 * kTextIndent),
+    painter.drawText(font, font.fitEnd(text::utf8FromPath(folder_), path_.width() - 2 * kTextIndent),
                      {path_.left + kTextIndent, path_.top, path_.right - kTextIndent, path_.bottom}, Alignment::left,
                      palette::text);
 
@@ -265,7 +258,7 @@ void FileChooserView::draw(Painter& painter)
                 rows.fillRect(r, palette::highlight);
             const std::string label = e.folder ? e.name + "/" : e.name;
             const Rect textRect{r.left + kTextIndent, r.top, r.right - kTextIndent, r.bottom};
-            rows.drawText(font, fitStart(font, label, textRect.width()), textRect, Alignment::left,
+            rows.drawText(font, font.fitStart(label, textRect.width()), textRect, Alignment::left,
                           e.folder ? palette::folder : palette::text);
         }
         if (entries_.empty())
@@ -278,12 +271,12 @@ void FileChooserView::draw(Painter& painter)
         }
     }
 
-    painter.drawText(font, fitStart(font, "Type: " + options_.filterName, filter_.width()), filter_, Alignment::left,
+    painter.drawText(font, font.fitStart("Type: " + options_.filterName, filter_.width()), filter_, Alignment::left,
                      palette::dimText);
     painter.drawText(font, "Name:", nameLabel_, Alignment::left, palette::text);
     painter.fillRect(nameField_, palette::well);
     painter.frameRect(nameField_, listHasKeys_ ? palette::button : palette::border);
-    const std::string shown = fitEnd(font, name_, nameField_.width() - 2 * kTextIndent - 2);
+    const std::string shown = font.fitEnd(name_, nameField_.width() - 2 * kTextIndent - 2);
     const Rect nameText{nameField_.left + kTextIndent, nameField_.top, nameField_.right - kTextIndent,
                         nameField_.bottom};
     painter.drawText(font, shown, nameText, Alignment::left, palette::text);
@@ -292,7 +285,7 @@ void FileChooserView::draw(Painter& painter)
         painter.fillRect({caretX, nameField_.top + 5, caretX + 1, nameField_.bottom - 5}, palette::text);
     }
 
-    painter.drawText(font, fitStart(font, status_, statusLine_.width()), statusLine_, Alignment::left,
+    painter.drawText(font, font.fitStart(status_, statusLine_.width()), statusLine_, Alignment::left,
                      palette::warning);
     palette::drawButton(painter, ok_, "OK", true, held_ == Held::ok);
     palette::drawButton(painter, cancel_, "Cancel", false, held_ == Held::cancel);
@@ -338,7 +331,7 @@ MouseResult FileChooserView::onMouseDown(const MouseEvent& e)
         if (e.doubleClick) {
             const Entry entry = entries_[std::size_t(row)];
             if (entry.folder)
-                openFolder(folder_ / entry.name);
+                openFolder(folder_ / text::pathFromUtf8(entry.name));
             else
                 take(entry.name); // may finish: nothing after it
         }
@@ -359,7 +352,7 @@ void FileChooserView::onMouseUp(const MouseEvent& e)
     held_ = Held::none;
     invalid();
     if (held == Held::up && up_.contains(e.where))
-        openFolder(folder_.parent_path(), folder_.filename().string());
+        openFolder(folder_.parent_path(), text::utf8FromPath(folder_.filename()));
     else if (held == Held::ok && ok_.contains(e.where))
         activate();
     else if (held == Held::cancel && cancel_.contains(e.where))
@@ -401,18 +394,18 @@ bool FileChooserView::onKeyDown(const KeyEvent& e)
     case Key::end: select(count - 1); return true;
     case Key::left:
         if (listHasKeys_ || name_.empty())
-            openFolder(folder_.parent_path(), folder_.filename().string());
+            openFolder(folder_.parent_path(), text::utf8FromPath(folder_.filename()));
         return true;
     case Key::right:
         if ((listHasKeys_ || name_.empty()) && selected_ >= 0 && entries_[std::size_t(selected_)].folder)
-            openFolder(folder_ / entries_[std::size_t(selected_)].name);
+            openFolder(folder_ / text::pathFromUtf8(entries_[std::size_t(selected_)].name));
         return true;
     case Key::character:
         if (e.character == 8 || e.character == 127) {
-            if (!name_.empty())
-                name_.pop_back();
-        } else if (e.character >= 32 && e.character < 127) {
-            name_ += char(e.character);
+            // The whole last character, however many bytes it takes.
+            name_.erase(text::previousBoundary(name_, name_.size()));
+        } else if (e.character >= 32 && (e.character < 127 || e.character >= 0xA0)) {
+            text::appendUtf8(name_, e.character);
         } else {
             return true;
         }
@@ -428,7 +421,7 @@ void FileChooserView::activate()
 {
     const bool folderSelected = selected_ >= 0 && entries_[std::size_t(selected_)].folder;
     if (folderSelected && (listHasKeys_ || name_.empty())) {
-        openFolder(folder_ / entries_[std::size_t(selected_)].name);
+        openFolder(folder_ / text::pathFromUtf8(entries_[std::size_t(selected_)].name));
         return;
     }
     if (name_.empty()) {
@@ -443,9 +436,12 @@ void FileChooserView::take(const std::string& typed)
 {
     fs::path path;
     if (typed == "~" || typed.rfind("~/", 0) == 0)
-        path = homeFolder() / typed.substr(std::min<std::size_t>(2, typed.size()));
+        path = homeFolder() /
+               text::pathFromUtf8(std::string_view(typed).substr(std::min<std::size_t>(2, typed.size())));
+    else if (const fs::path given = text::pathFromUtf8(typed); given.is_absolute())
+        path = given;
     else
-        path = fs::path(typed).is_absolute() ? fs::path(typed) : folder_ / typed;
+        path = folder_ / given;
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
         name_.clear();
@@ -458,7 +454,7 @@ void FileChooserView::take(const std::string& typed)
             invalid();
             return;
         }
-        finish(path.string());
+        finish(text::utf8FromPath(path));
         return;
     }
     if (!options_.defaultExtension.empty() && path.extension().empty())
@@ -477,7 +473,7 @@ void FileChooserView::take(const std::string& typed)
         askReplace(path);
         return;
     }
-    finish(path.string());
+    finish(text::utf8FromPath(path));
 }
 
 void FileChooserView::askReplace(const fs::path& path)
@@ -485,7 +481,7 @@ void FileChooserView::askReplace(const fs::path& path)
     replacing_ = path;
     questionAnswer_ = -1;
     question_ = std::make_unique<MessageBoxView>(
-        size(), replaceQuestion(path.string()),
+        size(), replaceQuestion(text::utf8FromPath(path)),
         std::vector<std::string>{"Yes", "No"}, [this](int button) { questionAnswer_ = button; });
     invalid();
 }
@@ -499,7 +495,7 @@ void FileChooserView::takeQuestionAnswer()
     question_.reset();
     invalid();
     if (replace)
-        finish(replacing_.string());
+        finish(text::utf8FromPath(replacing_));
 }
 
 void FileChooserView::finish(std::optional<std::string> path)

@@ -87,7 +87,8 @@ public:
     // The question asked before a file at `path` is replaced.
     static std::string replaceQuestion(const std::string& path);
 
-    // Glob match of a file name against a pattern of '*' and '?', ignoring case.
+    // Glob match of a UTF-8 file name against a pattern of '*' and '?' ('?' is
+    // one character, whatever its bytes), ignoring the case of ASCII letters.
     static bool matches(std::string_view name, std::string_view pattern);
 
     void draw(Painter& painter) override;

@@ -4,11 +4,23 @@
 
 namespace gui {
 
+const GlyphData* Font::find(char32_t c) const
+{
+    for (int k = 0; k < data_->runCount; ++k) {
+        const GlyphRun& run = data_->runs[k];
+        if (c < run.first)
+            return nullptr;
+        if (c <= run.last)
+            return &data_->glyphs[run.index + int(c - run.first)];
+    }
+    return nullptr;
+}
+
 const GlyphData& Font::glyph(char32_t c) const
 {
-    if (c < data_->first || c >= data_->first + char32_t(data_->count))
-        c = U'?';
-    return data_->glyphs[c - data_->first];
+    if (const GlyphData* g = find(c))
+        return *g;
+    return *find(kReplacement);
 }
 
 int Font::textWidth(std::string_view text) const
@@ -26,10 +38,10 @@ std::string Font::fitMiddle(std::string_view text, int width) const
     std::vector<std::size_t> starts;
     std::vector<int> widths;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = characterLength(text, i);
+        const text::Utf8Character c = text::decodeUtf8(text, i);
         starts.push_back(i);
-        widths.push_back(textWidth(text.substr(i, length)));
-        i += length;
+        widths.push_back(glyph(c.codePoint).advance);
+        i += c.length;
     }
     starts.push_back(text.size());
     const std::string_view dots = "...";
@@ -49,6 +61,41 @@ std::string Font::fitMiddle(std::string_view text, int width) const
     fitted += dots;
     fitted += text.substr(starts[count - tail]);
     return fitted;
+}
+
+std::string Font::fitStart(std::string_view text, int width) const
+{
+    if (textWidth(text) <= width)
+        return std::string(text);
+    const std::string_view dots = "...";
+    int used = textWidth(dots);
+    std::size_t end = 0; // bytes kept
+    while (end < text.size()) {
+        const text::Utf8Character c = text::decodeUtf8(text, end);
+        if (used + glyph(c.codePoint).advance > width)
+            break;
+        used += glyph(c.codePoint).advance;
+        end += c.length;
+    }
+    return std::string(text.substr(0, end)) + std::string(dots);
+}
+
+std::string Font::fitEnd(std::string_view text, int width) const
+{
+    if (textWidth(text) <= width)
+        return std::string(text);
+    const std::string_view dots = "...";
+    int used = textWidth(dots);
+    std::size_t start = text.size(); // first byte kept
+    while (start > 0) {
+        const std::size_t previous = text::previousBoundary(text, start);
+        const int advance = textWidth(text.substr(previous, start - previous));
+        if (used + advance > width)
+            break;
+        used += advance;
+        start = previous;
+    }
+    return std::string(dots) + std::string(text.substr(start));
 }
 
 } // namespace gui

@@ -15,15 +15,23 @@ struct GlyphData {
     std::uint8_t advance; // pen movement to the next glyph, pixels
 };
 
-// A font rendered at one pixel size at build time (tools/fontgen): the
-// printable ASCII characters, anti-aliased, identical on every platform.
+// A run of consecutive code points that all have glyphs.
+struct GlyphRun {
+    char32_t first; // code point of the run's first glyph
+    char32_t last;  // code point of its last glyph (inclusive)
+    int index;      // position of the first glyph in FontData::glyphs
+};
+
+// A font rendered at one pixel size at build time (tools/fontgen): printable
+// ASCII, Latin-1 Supplement, Latin Extended-A, Greek and Cyrillic, as far as
+// the font file has them, anti-aliased, identical on every platform.
 struct FontData {
     int pixelSize;                 // nominal size the glyphs were rendered at
     int ascent;                    // pixels from the top of a line to the baseline
     int descent;                   // pixels from the baseline to the bottom of a line
-    char32_t first;                // code point of glyphs[0]
-    int count;                     // number of glyphs
-    const GlyphData* glyphs;       // count glyphs for first, first + 1, ...
+    int runCount;                  // number of runs
+    const GlyphRun* runs;          // runCount runs, ascending code points
+    const GlyphData* glyphs;       // the glyphs of all runs, in code point order
     const std::uint8_t* coverage;  // the glyph bitmaps, row by row
 };
 

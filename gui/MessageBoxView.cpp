@@ -2,6 +2,7 @@
 
 #include "gui/DialogPalette.h"
 #include "gui/Font.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 
@@ -37,10 +38,12 @@ std::vector<std::string> MessageBoxView::wrap(std::string_view text, int width)
                     lines.push_back(std::move(line));
                 line.clear();
                 // A word wider than the line is cut where it must be.
-                while (font.textWidth(word) > width && word.size() > 1) {
-                    std::size_t fit = 1;
-                    while (fit < word.size() && font.textWidth(std::string_view(word).substr(0, fit + 1)) <= width)
-                        ++fit;
+                // Between characters, at least one per line.
+                while (font.textWidth(word) > width && Font::characterLength(word, 0) < word.size()) {
+                    std::size_t fit = Font::characterLength(word, 0);
+                    while (fit < word.size() &&
+                           font.textWidth(std::string_view(word).substr(0, text::nextBoundary(word, fit))) <= width)
+                        fit = text::nextBoundary(word, fit);
                     lines.push_back(word.substr(0, fit));
                     word.erase(0, fit);
                 }

@@ -1,5 +1,7 @@
 #include "gui/PngWriter.h"
 
+#include "text/Utf8Path.h"
+
 #include <png.h>
 
 #include <cstdint>
@@ -10,7 +12,7 @@ namespace gui {
 
 bool PngWriter::write(const std::string& path, const Image& image)
 {
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = text::openFile(path, "wb");
     if (!f)
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

@@ -1,4 +1,5 @@
 #include "gui/X11Window.h"
+#include "gui/KeySymbols.h"
 
 #include "gui/Frame.h"
 
@@ -19,6 +20,15 @@
 namespace gui {
 
 namespace {
+
+// The character a key types: the key symbol's, else a control character
+// XLookupString wrote (Backspace, Tab), else none.
+char32_t characterOf(KeySym sym, char looked)
+{
+    if (const char32_t c = characterOfKeySymbol(sym))
+        return c;
+    return static_cast<unsigned char>(looked) < 0x20 || looked == 0x7F ? static_cast<unsigned char>(looked) : 0;
+}
 
 // Protocol errors on the window's own connection.
 //
@@ -480,7 +490,7 @@ void X11Window::dispatch(XEvent& event)
         case XK_Return:
         case XK_KP_Enter: k.key = Key::enter; break;
         case XK_Escape: k.key = Key::escape; break;
-        default: k.character = static_cast<unsigned char>(text[0]); break;
+        default: k.character = characterOf(sym, text[0]); break;
         }
         if (k.key != Key::character || k.character != 0)
             frame_.keyDown(k);

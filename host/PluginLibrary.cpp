@@ -1,6 +1,8 @@
 #include "host/PluginLibrary.h"
 
 #ifdef _WIN32
+#include "text/Utf8Path.h"
+
 #include <windows.h>
 #else
 #include <dlfcn.h>
@@ -19,13 +21,15 @@ namespace {
 // The system's text for an error code, without the trailing line break.
 std::string systemMessage(DWORD code)
 {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                             FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-    std::string message = length > 0 && text ? std::string(text, length) : std::string();
-    if (text)
-        LocalFree(text);
+                                        nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    // UTF-8, as every text of the program; the system's language may be any.
+    std::string message =
+        length > 0 && buffer ? text::utf8FromWide(std::wstring_view(buffer, length)) : std::string();
+    if (buffer)
+        LocalFree(buffer);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
         message.pop_back();
     if (message.empty())
@@ -42,7 +46,8 @@ void* openLibrary(const std::string& path, std::string& why)
     // ordinary search (the flag is undefined for it).
     const bool fullPath = (path.size() > 2 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) ||
                           (path.size() > 1 && (path[0] == '\\' || path[0] == '/') && path[1] == path[0]);
-    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, fullPath ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);
+    HMODULE module =
+        LoadLibraryExW(text::wideFromUtf8(path).c_str(), nullptr, fullPath ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);
     const DWORD code = GetLastError();
     SetErrorMode(previousMode);
     if (!module)
@@ -134,12 +139,12 @@ std::string executablePath()
 #ifdef _WIN32
     // Retried with a wider buffer while the name does not fit (long paths).
     for (DWORD size = MAX_PATH + 1; size <= 32768; size *= 2) {
-        std::vector<char> buffer(size, '\0');
-        const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), size);
+        std::vector<wchar_t> buffer(size, L'\0');
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), size);
         if (length == 0)
             return {};
         if (length < size)
-            return std::string(buffer.data(), length);
+            return text::utf8FromWide(std::wstring_view(buffer.data(), length));
     }
     return {};
 #else

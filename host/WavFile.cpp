@@ -1,4 +1,5 @@
 #include "host/WavFile.h"
+#include "text/Utf8Path.h"
 
 #include <algorithm>
 #include <bit>
@@ -96,7 +97,7 @@ double decodeSample(const unsigned char* p, WavEncoding encoding)
 // A file opened for reading at explicit offsets.
 class ByteSource {
 public:
-    explicit ByteSource(const std::string& path) : stream(path, std::ios::binary)
+    explicit ByteSource(const std::string& path) : stream(text::pathFromUtf8(path), std::ios::binary)
     {
         if (stream) {
             stream.seekg(0, std::ios::end);
@@ -200,7 +201,7 @@ struct DataChunk {
 std::string openWav(const std::string& path, std::unique_ptr<ByteSource>& file, DataChunk& chunk)
 {
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored))
+    if (std::filesystem::is_directory(text::pathFromUtf8(path), ignored))
         return "it is a folder";
     errno = 0;
     file = std::make_unique<ByteSource>(path);
@@ -508,7 +509,7 @@ bool WavWriter::open(const std::string& path, int channels, double sampleRate, S
     opened->largestFrames = (kLargestRiff - (header.size() - 8) - 1) / frameBytes;
 
     errno = 0;
-    opened->file.open(path, std::ios::binary | std::ios::trunc);
+    opened->file.open(text::pathFromUtf8(path), std::ios::binary | std::ios::trunc);
     if (!opened->file) {
         const int cause = errno;
         error = "cannot write audio file '" + path + "': " +
@@ -573,7 +574,7 @@ void WavWriter::abandon()
     // A half-written file must not pass for a result.
     state->file.close();
     std::error_code ignored;
-    std::filesystem::remove(state->path, ignored);
+    std::filesystem::remove(text::pathFromUtf8(state->path), ignored);
     state.reset();
 }
 

@@ -6,6 +6,7 @@
 
 #include "plugin/Doxaro.h"
 #include "plugin/StateChunk.h"
+#include "text/Utf8.h"
 
 void Doxaro::setProgram(vst::VstInt32 program)
 {
@@ -69,7 +70,8 @@ void Doxaro::setProgramName(const char* name)
 {
     {
         const WriterScope scope(*this);
-        copyString(currentRecord().name, name, ProgramRecord::kMaxNameLength);
+        // At most 24 bytes, cut between two UTF-8 characters.
+        text::copyCut(currentRecord().name, ProgramRecord::kMaxNameLength + 1, name);
         programStateChanged();
     }
     if (editor != nullptr && editor->isOpen())

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "plugin/StateChunk.h"
+#include "text/Utf8.h"
 
 namespace {
 
@@ -45,8 +46,11 @@ PresetFileFormat::Check PresetFileFormat::readBank(const unsigned char* bytes, s
 
 void PresetFileFormat::presetName(const ProgramRecord& record, char (&name)[ProgramRecord::kMaxNameLength + 1])
 {
-    std::memcpy(name, record.name, ProgramRecord::kMaxNameLength);
-    name[ProgramRecord::kMaxNameLength] = '\0';
+    // At most 24 bytes, cut between two UTF-8 characters.
+    const std::string_view stored(record.name, strnlen(record.name, sizeof record.name));
+    const std::size_t length = text::boundaryAtOrBefore(stored, ProgramRecord::kMaxNameLength);
+    std::memset(name, 0, sizeof name);
+    std::memcpy(name, record.name, length);
 }
 
 void PresetFileFormat::mergeBank(const BankImage& image, BankImage& bank)

@@ -7,6 +7,8 @@
 #include "plugin/Doxaro.h"
 #include "plugin/PresetFileFormat.h"
 #include "plugin/UserMessages.h"
+#include "text/Utf8.h"
+#include "text/Utf8Path.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ std::size_t readFront(std::ifstream& file, void* destination, std::size_t count)
 // Writes `count` bytes, replacing the file; false when it cannot be opened or written.
 bool writeWhole(const char* path, const void* data, std::size_t count)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    std::ofstream file(text::pathFromUtf8(path), std::ios::binary | std::ios::trunc);
     if (!file)
         return false;
     file.write(static_cast<const char*>(data), std::streamsize(count));
@@ -45,8 +47,8 @@ void PresetFiles::nameFromPath(const char* path, char (&name)[ProgramRecord::kNa
     std::size_t length = std::strlen(base);
     if (const char* dot = std::strrchr(base, '.'))
         length = std::size_t(dot - base);
-    if (length > std::size_t(ProgramRecord::kMaxNameLength))
-        length = ProgramRecord::kMaxNameLength;
+    // At most 24 bytes, cut between two UTF-8 characters.
+    length = text::boundaryAtOrBefore(std::string_view(base, length), ProgramRecord::kMaxNameLength);
     std::memcpy(name, base, length);
 }
 
@@ -91,7 +93,7 @@ PresetFiles::Result PresetFiles::loadPreset(const char* path)
 {
     if (path == nullptr)
         return Result::NotOpened;
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(text::pathFromUtf8(path), std::ios::binary);
     if (!file)
         return Result::NotOpened;
 
@@ -138,7 +140,7 @@ PresetFiles::Result PresetFiles::loadBank(const char* path)
 {
     if (path == nullptr)
         return Result::NotOpened;
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(text::pathFromUtf8(path), std::ios::binary);
     if (!file)
         return Result::NotOpened;
 

@@ -1,8 +1,21 @@
 #include "plugin/StateChunk.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+namespace {
+
+// Ends a string that fills all `size` bytes of its field with a zero at the
+// last character boundary that leaves room for it; an ended string is kept.
+void endInside(char* field, std::size_t size)
+{
+    if (std::memchr(field, '\0', size) == nullptr)
+        field[text::boundaryAtOrBefore(std::string_view(field, size), size - 1)] = '\0';
+}
+
+} // namespace
 
 void StateChunk::sanitize(ProgramRecord& incoming, const ProgramRecord& previous)
 {
@@ -10,12 +23,11 @@ void StateChunk::sanitize(ProgramRecord& incoming, const ProgramRecord& previous
     // back byte for byte. The header becomes the current format's.
     std::memcpy(incoming.magic, kProgramMagic, sizeof incoming.magic);
     incoming.version = kFormatVersion;
-    // A name keeps at most 24 characters and a path at most 259: each string
-    // ends inside its field from here on, whatever the bytes were.
-    if (std::memchr(incoming.name, '\0', ProgramRecord::kMaxNameLength + 1) == nullptr)
-        incoming.name[ProgramRecord::kMaxNameLength] = '\0';
-    if (std::memchr(incoming.irPath, '\0', ProgramRecord::kPathSize) == nullptr)
-        incoming.irPath[ProgramRecord::kPathSize - 1] = '\0';
+    // A name keeps at most 24 bytes and a path at most 259: each string ends
+    // inside its field from here on, whatever the bytes were, cut between
+    // two UTF-8 characters.
+    endInside(incoming.name, ProgramRecord::kMaxNameLength + 1);
+    endInside(incoming.irPath, ProgramRecord::kPathSize);
     for (int i = 0; i < param::Count; ++i) {
         const float v = incoming.params[i];
         if (!std::isfinite(v))

@@ -10,6 +10,7 @@
 
 #include "host/AudioCompare.h"
 #include "host/AudioFile.h"
+#include "tools/Utf8Main.h"
 
 #include <cerrno>
 #include <cmath>
@@ -35,7 +36,7 @@ int usage(const char* message)
 
 } // namespace
 
-int main(int argc, char** argv)
+int utf8Main(int argc, char** argv)
 {
     double tolerance = kDefaultTolerance;
     const char* files[2] = {nullptr, nullptr};

@@ -32,6 +32,8 @@
 #include "host/ProgramLookup.h"
 #include "plugin/Doxaro.h"
 #include "tools/EditorHostWindow.h"
+#include "tools/Utf8Main.h"
+#include "text/Utf8Path.h"
 
 #ifndef SELVARINE_DEFAULT_PLUGIN
 #define SELVARINE_DEFAULT_PLUGIN ""
@@ -80,13 +82,7 @@ void usage(FILE* to)
 
 std::filesystem::path executablePath()
 {
-#ifdef _WIN32
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return std::filesystem::path(std::string(path, length < MAX_PATH ? length : 0));
-#else
-    return std::filesystem::canonical("/proc/self/exe");
-#endif
+    return text::pathFromUtf8(host::executablePath());
 }
 
 std::string defaultPlugin()
@@ -100,8 +96,8 @@ std::string defaultPlugin()
     const std::filesystem::path beside = self.parent_path() / kPluginFile;
     std::error_code ignored;
     if (std::filesystem::exists(beside, ignored) || SELVARINE_DEFAULT_PLUGIN[0] == '\0')
-        return beside.string();
-    return (self.parent_path() / SELVARINE_DEFAULT_PLUGIN).lexically_normal().string();
+        return text::utf8FromPath(beside);
+    return text::utf8FromPath((self.parent_path() / SELVARINE_DEFAULT_PLUGIN).lexically_normal());
 }
 
 bool parse(int argc, char** argv, Options& o)
@@ -390,7 +386,7 @@ int run(const Options& o)
 
 } // namespace
 
-int main(int argc, char** argv)
+int utf8Main(int argc, char** argv)
 {
     Options o;
     if (!parse(argc, argv, o)) {

@@ -1,4 +1,5 @@
 #include "tools/OutputCheck.h"
+#include "text/Utf8Path.h"
 
 #include <filesystem>
 #include <set>
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 bool folderIsWritable(const fs::path& folder)
 {
 #ifdef _WIN32
-    return _access(folder.string().c_str(), 2) == 0;
+    return _waccess(folder.c_str(), 2) == 0;
 #else
     return access(folder.c_str(), W_OK) == 0;
 #endif
@@ -29,15 +30,15 @@ bool checkFolder(const fs::path& folder, const std::string& what, std::string& e
 {
     std::error_code ec;
     if (!fs::exists(folder, ec)) {
-        error = what + " '" + folder.string() + "' does not exist";
+        error = what + " '" + text::utf8FromPath(folder) + "' does not exist";
         return false;
     }
     if (!fs::is_directory(folder, ec)) {
-        error = what + " '" + folder.string() + "' is not a folder";
+        error = what + " '" + text::utf8FromPath(folder) + "' is not a folder";
         return false;
     }
     if (!folderIsWritable(folder)) {
-        error = what + " '" + folder.string() + "' cannot be written";
+        error = what + " '" + text::utf8FromPath(folder) + "' cannot be written";
         return false;
     }
     return true;
@@ -47,7 +48,7 @@ bool checkFolder(const fs::path& folder, const std::string& what, std::string& e
 
 std::string batchOutputPath(const std::string& input, const std::string& outDir)
 {
-    return (fs::path(outDir) / fs::path(input).filename()).string();
+    return text::utf8FromPath(text::pathFromUtf8(outDir) / text::pathFromUtf8(input).filename());
 }
 
 bool createOutputFolder(const std::string& outDir, std::string& error)
@@ -68,7 +69,7 @@ bool checkOutputFile(const std::string& path, int channels, double sampleRate, S
 {
     if (!canWriteAudioFormat(path, channels, sampleRate, encoding, error))
         return false;
-    const fs::path file(path);
+    const fs::path file = text::pathFromUtf8(path);
     std::error_code ec;
     if (fs::is_directory(file, ec)) {
         error = "cannot write '" + path + "': it is a folder";
@@ -87,16 +88,16 @@ bool checkOutputFile(const std::string& path, int channels, double sampleRate, S
 bool checkBatchOutputs(const std::vector<std::string>& inputs, const std::string& outDir, int channels,
                        double sampleRate, SampleEncoding encoding, std::string& error)
 {
-    if (!checkFolder(fs::path(outDir), "output folder", error))
+    if (!checkFolder(text::pathFromUtf8(outDir), "output folder", error))
         return false;
     std::set<std::string> names;
     for (const std::string& input : inputs) {
         const std::string output = batchOutputPath(input, outDir);
-        if (fs::path(input).filename().empty()) {
+        if (text::pathFromUtf8(input).filename().empty()) {
             error = "'" + input + "' names no file";
             return false;
         }
-        if (!names.insert(fs::path(output).filename().string()).second) {
+        if (!names.insert(text::utf8FromPath(text::pathFromUtf8(output).filename())).second) {
             error = "two inputs would both be written to '" + output + "'";
             return false;
         }
@@ -104,7 +105,7 @@ bool checkBatchOutputs(const std::vector<std::string>& inputs, const std::string
             return false;
         for (const std::string& other : inputs) {
             std::error_code ec;
-            if (fs::equivalent(fs::path(output), fs::path(other), ec)) {
+            if (fs::equivalent(text::pathFromUtf8(output), text::pathFromUtf8(other), ec)) {
                 error = "'" + output + "' would overwrite the input '" + other + "'";
                 return false;
             }

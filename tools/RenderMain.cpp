@@ -17,6 +17,8 @@
 #include "tools/ProgressDisplay.h"
 #include "tools/RenderOptions.h"
 #include "tools/RenderSession.h"
+#include "tools/Utf8Main.h"
+#include "text/Utf8Path.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,13 +56,13 @@ std::string defaultPluginPath()
     std::string folder = host::executablePath();
     const std::size_t slash = folder.find_last_of("/\\");
     folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
-    const std::filesystem::path beside = std::filesystem::path(folder) / kPluginFileName;
+    const std::filesystem::path beside = text::pathFromUtf8(folder) / kPluginFileName;
     std::error_code ignored;
     if (std::filesystem::exists(beside, ignored) || SELVARINE_DEFAULT_PLUGIN[0] == '\0')
-        return beside.string();
+        return text::utf8FromPath(beside);
     const std::filesystem::path built =
-        (std::filesystem::path(folder) / SELVARINE_DEFAULT_PLUGIN).lexically_normal().make_preferred();
-    return std::filesystem::exists(built, ignored) ? built.string() : beside.string();
+        (text::pathFromUtf8(folder) / SELVARINE_DEFAULT_PLUGIN).lexically_normal().make_preferred();
+    return text::utf8FromPath(std::filesystem::exists(built, ignored) ? built : beside);
 }
 
 std::string fourCharacters(vst::VstInt32 id)
@@ -142,7 +144,7 @@ void printParameters(const host::PluginInstance& plugin)
 
 bool readFile(const std::string& path, std::vector<char>& bytes, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(text::pathFromUtf8(path), std::ios::binary);
     if (!file) {
         error = "cannot open chunk file '" + path + "'";
         return false;
@@ -157,7 +159,7 @@ bool readFile(const std::string& path, std::vector<char>& bytes, std::string& er
 
 bool writeFile(const std::string& path, const std::vector<char>& bytes, std::string& error)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    std::ofstream file(text::pathFromUtf8(path), std::ios::binary | std::ios::trunc);
     if (file)
         file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     file.close();
@@ -250,7 +252,7 @@ int run(int argc, char** argv)
     const bool showProgress = !options.quiet && host::ProgressDisplay::standardErrorIsTerminal();
     if (!options.batch()) {
         host::ProgressDisplay display(stderr, showProgress, 1);
-        const std::string name = std::filesystem::path(options.input).filename().string();
+        const std::string name = text::utf8FromPath(text::pathFromUtf8(options.input).filename());
         const bool ok = host::renderToFile(*plugin, input, sampleRate, options, options.output, name, display, error);
         display.close();
         return ok ? 0 : fail(error);
@@ -285,7 +287,7 @@ int run(int argc, char** argv)
 
 } // namespace
 
-int main(int argc, char** argv)
+int utf8Main(int argc, char** argv)
 {
     try {
         return run(argc, argv);

@@ -4,6 +4,7 @@
 #include "host/ProgramLookup.h"
 #include "tools/PluginFileCommands.h"
 #include "tools/SpoolFile.h"
+#include "text/Utf8Path.h"
 
 #include <algorithm>
 #include <cctype>
@@ -164,7 +165,8 @@ bool renderToFile(PluginInstance& plugin, AudioFileReader& input, double sampleR
     // it first, or the output replaces the input; then it waits in a
     // temporary file, not in memory, and the file is written at the end.
     std::error_code ignored;
-    const bool replacesInput = std::filesystem::equivalent(input.path(), output, ignored);
+    const bool replacesInput =
+        std::filesystem::equivalent(text::pathFromUtf8(input.path()), text::pathFromUtf8(output), ignored);
     const bool shaped = options.normalizeDb || options.trimTail;
     const bool spooled = shaped || replacesInput;
     std::string note;
@@ -278,7 +280,7 @@ bool renderBatchFile(const PluginLibrary& library, const RenderOptions& options,
     auto plugin = createConfiguredInstance(library, options, chunk, sampleRate, error);
     if (!plugin)
         return false;
-    return renderToFile(*plugin, audio, sampleRate, options, output, std::filesystem::path(input).filename().string(),
+    return renderToFile(*plugin, audio, sampleRate, options, output, text::utf8FromPath(text::pathFromUtf8(input).filename()),
                         display, error);
 }
 

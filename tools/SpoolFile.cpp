@@ -1,4 +1,5 @@
 #include "tools/SpoolFile.h"
+#include "text/Utf8Path.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,7 +16,7 @@ SpoolFile::~SpoolFile()
         file.close();
     if (!path.empty()) {
         std::error_code ignored;
-        std::filesystem::remove(path, ignored);
+        std::filesystem::remove(text::pathFromUtf8(path), ignored);
     }
 }
 
@@ -32,8 +33,8 @@ bool SpoolFile::open(std::string& error)
     std::random_device seed;
     const auto tag = std::to_string(seed()) + "-" + std::to_string(counter.fetch_add(1, std::memory_order_relaxed)) +
                      "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-    path = (folder / ("selvarine-render-" + tag + ".spool")).string();
-    file.open(path, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
+    path = text::utf8FromPath(folder / ("selvarine-render-" + tag + ".spool"));
+    file.open(text::pathFromUtf8(path), std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
     if (!file) {
         error = "cannot create the temporary file '" + path + "'";
         path.clear();

@@ -8,6 +8,7 @@
 
 #include "host/AudioFile.h"
 #include "tools/DemoGuitar.h"
+#include "tools/Utf8Main.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,7 @@ constexpr double kRightPeak = 0.8912509381337456; // -1 dBFS
 
 } // namespace
 
-int main(int argc, char** argv)
+int utf8Main(int argc, char** argv)
 {
     double seconds = 2.0;
     if (argc == 3) {

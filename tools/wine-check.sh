@@ -7,7 +7,9 @@
 # must come out bit-exact. One program is also rendered in 64-bit processing
 # and one at 96 kHz, with and without a 44.1 kHz user impulse response (which
 # both builds convert to 96 kHz with their libsoxr). Parameter display texts and the bank chunk must be the
-# same as well, and the DLL's platform layer must know the DLL's own file name
+# same as well; presets saved and loaded and a response loaded by the DLL
+# from a folder named in Greek and Cyrillic must give what the Linux build
+# gives. The DLL's platform layer must know the DLL's own file name
 # and instance handle. The widget toolkit's Win32 window is opened, clicked,
 # dragged, compared with its own picture and closed on a private Xvfb; the
 # DLL's editor is opened, clicked and closed there, and the Windows editor
@@ -171,8 +173,9 @@ if ! cmp -s "$scratch/linux.chunk" "$scratch/windows.chunk"; then
 fi
 
 # --- The platform layer knows the DLL it is linked into -----------------------------
-# Checked at an ordinary path and at one of 259 characters, the longest a
-# library loaded by its ANSI name can have.
+# Checked at an ordinary path, at one of 259 characters (the longest a
+# library can have without the system's long paths), and in a folder named
+# in Greek and Cyrillic.
 echo "=== Module name and handle recorded at attach"
 probe_dll=$win/tools/windows-checks/selvarine-module-probe.dll
 probe_host=$win/tools/windows-checks/selvarine-module-probe-host.exe
@@ -181,9 +184,13 @@ pad_length=$((259 - 3 - ${#scratch} - 1 - ${#probe_name}))
 long_folder=$scratch/$(printf '%*s' "$pad_length" '' | tr ' ' 'p')
 mkdir -p "$long_folder"
 cp "$probe_dll" "$long_folder/"
-for dll in "$probe_dll" "$long_folder/$probe_name"; do
+# And in a folder named in Greek and Cyrillic: the name comes back as UTF-8.
+intl_probe_folder=$scratch/Μονάδα/Модуль
+mkdir -p "$intl_probe_folder"
+cp "$probe_dll" "$intl_probe_folder/"
+for dll in "$probe_dll" "$long_folder/$probe_name" "$intl_probe_folder/$probe_name"; do
   checks=$((checks + 1))
-  if ! run_wine "$probe_host" "$(windows_path "$dll")"; then
+  if ! LC_ALL=C.UTF-8 run_wine "$probe_host" "$(windows_path "$dll")"; then
     failures+=("the platform layer does not report the DLL's own name and handle at $(windows_path "$dll")")
   fi
 done
@@ -281,6 +288,59 @@ fi
 echo "test signal, Windows against Linux: ${line#*: }"
 expect_failure "Windows compare tool on files of different length" "DIFFERENT SHAPE: 88200 frames against 44100" \
   run_wine "$win_compare" "$(windows_path "$input")" "$(windows_path "$scratch/short-windows.wav")"
+
+# --- Files in a folder named in Greek and Cyrillic -------------------------------------
+# Paths are UTF-8 in both builds; the Windows renderer gets its arguments and
+# the DLL opens its files through the wide calls. Wine converts between those
+# and the Unix paths in the encoding of the locale, hence UTF-8 for its runs.
+echo "=== Preset and response files in a folder named in Greek and Cyrillic, through the DLL"
+intl_folder=$scratch/Ελληνικά/Кириллица
+intl_preset=$intl_folder/Ήχος.sxp
+intl_response=$intl_folder/Κύμα.wav
+mkdir -p "$intl_folder" "$scratch/linux-preset"
+cp "$response" "$intl_response"
+checks=$((checks + 3)) # saved preset, loaded preset, response
+# Saved by the DLL, the preset holds what the Linux build writes (the program
+# takes the file's name, so both files have the same one).
+"$native_render" --plugin "$native_plugin" --program 6 --set "Amp Gain=0.3" \
+  --save-preset "$scratch/linux-preset/Ήχος.sxp"
+if ! LC_ALL=C.UTF-8 run_wine "$win_render" --plugin "$win_plugin" --program 6 --set "Amp Gain=0.3" \
+    --save-preset "$(windows_path "$intl_preset")"; then
+  failures+=("the Windows build cannot save a preset into $intl_folder")
+elif ! cmp -s "$scratch/linux-preset/Ήχος.sxp" "$intl_preset"; then
+  failures+=("the preset the Windows build saved into $intl_folder differs from the Linux build's")
+fi
+# Loaded by the DLL, the Linux build's preset gives the state the Linux build
+# has after loading it, its Greek name included.
+intl_loaded=$intl_folder/Φόρτωση.sxp
+cp "$scratch/linux-preset/Ήχος.sxp" "$intl_loaded"
+"$native_render" --plugin "$native_plugin" --program 1 --preset "$intl_loaded" --chunk-out "$scratch/linux-intl.chunk"
+if ! LC_ALL=C.UTF-8 run_wine "$win_render" --plugin "$win_plugin" --program 1 --preset "$(windows_path "$intl_loaded")" \
+    --chunk-out "$(windows_path "$scratch/windows-intl.chunk")"; then
+  failures+=("the Windows build cannot load the preset $intl_loaded")
+elif ! cmp -s "$scratch/linux-intl.chunk" "$scratch/windows-intl.chunk" ||
+     ! grep -qaF "Ήχος" "$scratch/windows-intl.chunk"; then
+  failures+=("the Windows build's state after loading $intl_loaded differs from the Linux build's")
+fi
+# The response is used: no complaint, the render equals the Linux one, and
+# the program keeps its path as UTF-8. The renderer's own input and output
+# files are in that folder too.
+intl_input=$intl_folder/Είσοδος.wav
+intl_output=$intl_folder/Έξοδος.wav
+cp "$input" "$intl_input"
+"$native_render" --plugin "$native_plugin" --program 13 --rate 96000 --ir "$intl_response" --tail 0.5 \
+  "$input" "$scratch/linux-intl.wav"
+if ! intl_errors=$(LC_ALL=C.UTF-8 run_wine "$win_render" --plugin "$win_plugin" --program 13 --rate 96000 \
+    --ir "$(windows_path "$intl_response")" --chunk-out "$(windows_path "$scratch/windows-intl-ir.chunk")" \
+    --tail 0.5 "$(windows_path "$intl_input")" "$(windows_path "$intl_output")" 2>&1 >/dev/null); then
+  failures+=("the Windows build cannot use the response $intl_response: $(echo "$intl_errors" | tr -d '\r')")
+elif grep -q "impulse response" <<<"$intl_errors"; then
+  failures+=("the Windows build does not use the response $intl_response: $(echo "$intl_errors" | tr -d '\r')")
+elif ! grep -qaF "$(windows_path "$intl_response")" "$scratch/windows-intl-ir.chunk"; then
+  failures+=("the Windows build's chunk does not hold the response path $(windows_path "$intl_response") as UTF-8")
+elif ! line=$("$compare" --tolerance "$tolerance" "$scratch/linux-intl.wav" "$intl_output"); then
+  failures+=("response in $intl_folder: $line")
+fi
 
 # --- Renders --------------------------------------------------------------------------
 # Each case: label, comparison (tolerance or exact), renderer options.

@@ -1,6 +1,8 @@
 #include "vst/ModulePath.h"
 
 #ifdef _WIN32
+#include "text/Utf8Path.h"
+
 #include <windows.h>
 #else
 #include <dlfcn.h>
@@ -25,12 +27,12 @@ std::string moduleFileName()
     // the longest path Windows has. A full buffer means the name was cut.
     constexpr DWORD kLongestPath = 32768;
     for (DWORD size = MAX_PATH + 1; size <= kLongestPath; size *= 2) {
-        std::vector<char> path(size, '\0');
-        const DWORD length = GetModuleFileNameA(attachedModule, path.data(), size);
+        std::vector<wchar_t> path(size, L'\0');
+        const DWORD length = GetModuleFileNameW(attachedModule, path.data(), size);
         if (length == 0)
             return {};
         if (length < size)
-            return std::string(path.data(), length);
+            return text::utf8FromWide(std::wstring_view(path.data(), length));
     }
     return {};
 }

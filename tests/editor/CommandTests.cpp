@@ -12,6 +12,7 @@
 #include "gui/OptionMenu.h"
 #include "gui/TextLabel.h"
 #include "tests/support/TextContrast.h"
+#include "text/Utf8.h"
 
 namespace editor::test {
 namespace {
@@ -334,13 +335,25 @@ TEST(Commands, ResponseNameIsReadableRightOfItsButtons)
 {
     struct Case {
         std::string path;
-        std::string shown;
+        std::string shown; // empty: the name is shortened, checked below
     };
     const std::string longName = "Marshall-style 4x12 greenbacks, SM57 cap edge 2 inch, take 14 final";
+    // Cyrillic and Greek, two bytes a letter: "Кабинет с четырьмя динамиками, микрофон у края, дубль 14 Ωμέγα".
+    const std::string longUtf8Name =
+        "\xd0\x9a\xd0\xb0\xd0\xb1\xd0\xb8\xd0\xbd\xd0\xb5\xd1\x82 \xd1\x81 \xd1\x87\xd0\xb5\xd1\x82\xd1\x8b"
+        "\xd1\x80\xd1\x8c\xd0\xbc\xd1\x8f \xd0\xb4\xd0\xb8\xd0\xbd\xd0\xb0\xd0\xbc\xd0\xb8\xd0\xba\xd0\xb0"
+        "\xd0\xbc\xd0\xb8, \xd0\xbc\xd0\xb8\xd0\xba\xd1\x80\xd0\xbe\xd1\x84\xd0\xbe\xd0\xbd \xd1\x83 "
+        "\xd0\xba\xd1\x80\xd0\xb0\xd1\x8f, \xd0\xb4\xd1\x83\xd0\xb1\xd0\xbb\xd1\x8c 14 "
+        "\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1";
     const Case cases[] = {
         {"empty", "(Load Impulse Response...)"},
         {"/irs/room_b.wav", "room_b"},
-        {"/irs/" + longName + ".wav", ""}, // shortened: checked below
+        {"/irs/" + longName + ".wav", ""},
+        // Names in any language, in folders named in any language.
+        {"/irs/\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1/\xce\x9a\xcf\x8d\xce\xbc\xce\xb1.wav",
+         "\xce\x9a\xcf\x8d\xce\xbc\xce\xb1"},
+        {"/irs/\xe6\x97\xa5\xe6\x9c\xac.wav", "\xe6\x97\xa5\xe6\x9c\xac"},
+        {"/irs/" + longUtf8Name + ".wav", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -352,9 +365,16 @@ TEST(Commands, ResponseNameIsReadableRightOfItsButtons)
         if (!c.shown.empty()) {
             EXPECT_EQ(text, c.shown);
         } else {
-            EXPECT_NE(text.find("..."), std::string::npos);
-            EXPECT_EQ(text.substr(0, 8), longName.substr(0, 8));
-            EXPECT_EQ(text.substr(text.size() - 5), longName.substr(longName.size() - 5));
+            const std::string& name = c.path.find(longName) != std::string::npos ? longName : longUtf8Name;
+            const std::size_t dots = text.find("...");
+            ASSERT_NE(dots, std::string::npos);
+            EXPECT_GE(dots, 8u);
+            EXPECT_EQ(text.substr(0, dots), name.substr(0, dots)) << "the start, whole characters";
+            const std::string tail = text.substr(dots + 3);
+            EXPECT_GE(tail.size(), 5u);
+            EXPECT_EQ(name.substr(name.size() - tail.size()), tail) << "the end, whole characters";
+            EXPECT_EQ(text::boundaryAtOrBefore(name, dots), dots) << "cut between characters";
+            EXPECT_NE(static_cast<unsigned char>(tail.front()) & 0xC0, 0x80);
         }
         // The label's place in the window: the bottom bar starts at y = 470.
         const gui::Rect label = f.gui->control(tag::ResponseName)->size().offset(0, 470);

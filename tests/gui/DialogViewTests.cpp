@@ -243,6 +243,9 @@ TEST(FileChooserView, GlobPatternsIgnoreCase)
         {"clean.sxb", "*.sxp", false}, {".sxp", "*.sxp", true},      {"a.b.wav", "*.wav", true},
         {"x1.wav", "x?.wav", true},    {"x12.wav", "x?.wav", false}, {"anything", "*", true},
         {"", "*", true},               {"sxp", "*.sxp", false},
+        {"x\xce\xa9.wav", "x?.wav", true}, // '?' stands for one whole character
+        {"\xce\x91\xce\x92.SXP", "*.sxp", true}, {"\xce\x91.wav", "\xce\x91*", true},
+        {"\xce\xb1.wav", "\xce\x91*", false}, // only ASCII letters ignore case
     };
     for (const Case& c : cases)
         EXPECT_EQ(FileChooserView::matches(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;

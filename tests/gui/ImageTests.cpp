@@ -79,7 +79,7 @@ TEST(Font, BuiltInFontsCoverPrintableAsciiAndMeasureText)
         EXPECT_GT(font.textWidth("W"), font.textWidth("i"));
         EXPECT_EQ(font.textWidth("ab"), font.textWidth("a") + font.textWidth("b"));
         EXPECT_EQ(font.textWidth("\x7f"), font.textWidth("?")) << "unknown characters draw as '?'";
-        EXPECT_EQ(font.textWidth("\xc3\xa9"), font.textWidth("?")) << "one multi-byte character";
+        EXPECT_EQ(font.textWidth("\xe6\x97\xa5"), font.textWidth("?")) << "one multi-byte character";
     }
     EXPECT_LE(Font::small().lineHeight(), 10) << "fits the 10-pixel note display";
     EXPECT_LT(Font::small().lineHeight(), Font::normal().lineHeight());

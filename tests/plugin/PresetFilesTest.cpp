@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,12 @@ TEST(PresetFiles, NameComesFromTheLastPathComponentWithoutExtension)
         {"dir/.sxp", ""},
         {"/x/abcdefghijklmnopqrstuvwxyz0123.sxp", "abcdefghijklmnopqrstuvwx"}, // 30 characters before the dot
         {"/x/abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwx"},
+        // UTF-8 names keep at most 24 bytes, cut between two characters:
+        // "Ελληνικά Κύμα" is 25 bytes, its last letter would straddle the limit.
+        {"/\xce\x95\xce\xbb/\xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xac "
+         "\xce\x9a\xcf\x8d\xce\xbc\xce\xb1.sxp",
+         "\xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xac \xce\x9a\xcf\x8d\xce\xbc"},
+        {"x:\\\xd0\x9a\xd0\xb8\xd1\x80.sxp", "\xd0\x9a\xd0\xb8\xd1\x80"}, // Кир
     };
     for (const Case& c : cases) {
         char name[ProgramRecord::kNameSize];
@@ -339,4 +346,33 @@ TEST(PresetFiles, SavedFilesLoadBackIntoAnotherInstance)
     for (int k = 0; k < 24; ++k)
         EXPECT_STREQ(target->programRecord(k).name, source->programRecord(k).name) << k;
     EXPECT_TRUE(messages.texts.empty());
+}
+
+// Presets and banks in a folder named in Greek and Cyrillic save and load,
+// and the preset's name is the file's.
+TEST(PresetFiles, FilesInFoldersNamedInAnyLanguageSaveAndLoad)
+{
+    const std::string folder = TempFile("\xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xac").path();
+    std::filesystem::create_directories(folder);
+    const std::string preset = folder + "/\xd0\x9a\xd0\xb8\xd1\x80\xd0\xb8\xd0\xbb\xd0\xbb\xd0\xb8\xd1\x86\xd0\xb0.sxp";
+    const std::string bank = folder + "/\xce\xa4\xcf\x81\xce\xac\xcf\x80\xce\xb5\xce\xb6\xce\xb1.sxb";
+    auto source = StateHost::makePlugin();
+    CapturedMessages messages;
+    PresetFiles sourceFiles(*source, messages);
+    source->setProgram(5);
+    source->setParameter(param::AmpMid, 0.625f);
+    ASSERT_EQ(sourceFiles.savePreset(preset.c_str()), PresetFiles::Result::Done);
+    ASSERT_EQ(sourceFiles.saveBank(bank.c_str()), PresetFiles::Result::Done);
+
+    auto target = StateHost::makePlugin();
+    PresetFiles targetFiles(*target, messages);
+    ASSERT_EQ(targetFiles.loadPreset(preset.c_str()), PresetFiles::Result::Done);
+    EXPECT_EQ(programName(*target), "\xd0\x9a\xd0\xb8\xd1\x80\xd0\xb8\xd0\xbb\xd0\xbb\xd0\xb8\xd1\x86\xd0\xb0");
+    EXPECT_EQ(valuesOf(*target), valuesOf(*source));
+    target->setProgram(5);
+    ASSERT_EQ(targetFiles.loadBank(bank.c_str()), PresetFiles::Result::Done);
+    for (int k = 0; k < 24; ++k)
+        EXPECT_STREQ(target->programRecord(k).name, source->programRecord(k).name) << k;
+    EXPECT_TRUE(messages.texts.empty());
+    std::filesystem::remove_all(folder);
 }

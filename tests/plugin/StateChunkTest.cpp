@@ -208,3 +208,74 @@ TEST(StateChunk, SetChunkSendsNoAutomation)
     ASSERT_EQ(target->setChunk(const_cast<unsigned char*>(bank.data()), vst::VstInt32(bank.size()), false), 1);
     EXPECT_EQ(StateHost::automations, 0);
 }
+
+// Names and paths in Greek and Cyrillic go through the chunk byte for byte,
+// as UTF-8 in the fields of old.
+TEST(StateChunk, NamesAndPathsInAnyLanguageComeBackWhole)
+{
+    const std::string name = "\xce\x9a\xcf\x8d\xce\xbc\xce\xb1 \xd0\x96"; // Κύμα Ж
+    const std::string path = "/\xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xac/"
+                             "\xd0\x9a\xd0\xb8\xd1\x80\xd0\xb8\xd0\xbb\xd0\xbb\xd0\xb8\xd1\x86\xd0\xb0/room.wav";
+    auto source = StateHost::makePlugin();
+    source->setProgram(2);
+    source->setProgramName(name.c_str());
+    ASSERT_TRUE(source->setResponsePath(path.c_str()));
+    const Bytes bank = chunkOf(*source, false);
+    ASSERT_EQ(bank.size(), 11432u) << "the same size as ever";
+
+    auto target = StateHost::makePlugin();
+    ASSERT_EQ(target->setChunk(const_cast<unsigned char*>(bank.data()), vst::VstInt32(bank.size()), false), 1);
+    EXPECT_EQ(chunkOf(*target, false), bank);
+    EXPECT_EQ(std::string(target->programRecord(2).name), name);
+    EXPECT_EQ(std::string(target->programRecord(2).irPath), path);
+}
+
+// A string that fills its whole field ends at the last character boundary
+// that leaves room for the terminator; one that ends inside keeps every byte.
+TEST(StateChunk, StringsFillingTheirFieldsEndBetweenCharacters)
+{
+    const std::string omega = "\xce\xa9"; // Ω, two bytes
+    struct Case {
+        const char* what;
+        std::string name;     // bytes written at the start of the name field (no terminator added)
+        std::string path;     // bytes written at the start of the path field
+        std::string keptName;
+        std::string keptPath;
+    };
+    const Case cases[] = {
+        {"a letter across the limit", std::string(23, 'n') + omega + "ZZZ", std::string(258, 'p') + omega,
+         std::string(23, 'n'), std::string(258, 'p')},
+        {"a letter just inside the limit", std::string(22, 'n') + omega + "ZZZZ", std::string(257, 'p') + omega + "Z",
+         std::string(22, 'n') + omega, std::string(257, 'p') + omega},
+        {"a full string that ends inside", std::string(22, 'n') + omega + std::string(1, '\0') + "ZZZ",
+         std::string(257, 'p') + omega + std::string(1, '\0'), std::string(22, 'n') + omega,
+         std::string(257, 'p') + omega},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto plugin = StateHost::makePlugin();
+        plugin->setProgram(1);
+        ProgramRecord record = plugin->programRecord(1);
+        ASSERT_EQ(c.name.size(), sizeof record.name);
+        ASSERT_EQ(c.path.size(), sizeof record.irPath);
+        std::memcpy(record.name, c.name.data(), sizeof record.name);
+        std::memcpy(record.irPath, c.path.data(), sizeof record.irPath);
+        ASSERT_EQ(plugin->setChunk(&record, sizeof record, true), 1);
+        const ProgramRecord r = plugin->programRecord(1);
+        EXPECT_EQ(std::string(r.name), c.keptName);
+        EXPECT_EQ(std::string(r.irPath), c.keptPath);
+    }
+}
+
+// A name given by the host keeps at most 24 bytes, whole characters only.
+TEST(StateChunk, ProgramNamesAreCutBetweenCharacters)
+{
+    auto plugin = StateHost::makePlugin();
+    const std::string thirteen = "\xce\x91\xce\x92\xce\x93\xce\x94\xce\x95\xce\x96\xce\x97\xce\x98\xce\x99"
+                                 "\xce\x9a\xce\x9b\xce\x9c\xce\x9d"; // 13 Greek capitals, 26 bytes
+    plugin->setProgramName(thirteen.c_str());
+    EXPECT_EQ(std::string(plugin->programRecord(plugin->getProgram()).name), thirteen.substr(0, 24));
+    plugin->setProgramName(("x" + thirteen).c_str());
+    EXPECT_EQ(std::string(plugin->programRecord(plugin->getProgram()).name), "x" + thirteen.substr(0, 22));
+}
+

@@ -1,7 +1,10 @@
 // selvarine-module-probe: loads the probe DLL named on the command line and
 // checks that the platform layer linked into it knows the DLL itself (its
 // instance handle and full file name, however long) rather than the program
-// that loaded it. Prints the name; exit status 0 when everything matches.
+// that loaded it, in a folder named in any language too (the name comes back
+// as UTF-8). Prints the name; exit status 0 when everything matches.
+
+#include "text/Utf8Path.h"
 
 #include <windows.h>
 
@@ -14,12 +17,13 @@ namespace {
 using FileNameProbe = int (*)(char*, int);
 using HandleProbe = void* (*)();
 
-// The file name the system reports for `module` (null: this program).
+// The file name the system reports for `module` (null: this program), as UTF-8.
 std::string systemFileName(HMODULE module)
 {
-    std::vector<char> buffer(32768, '\0');
-    const DWORD length = GetModuleFileNameA(module, buffer.data(), static_cast<DWORD>(buffer.size()));
-    return length > 0 && length < buffer.size() ? std::string(buffer.data(), length) : std::string();
+    std::vector<wchar_t> buffer(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
+    return length > 0 && length < buffer.size() ? text::utf8FromWide(std::wstring_view(buffer.data(), length))
+                                                : std::string();
 }
 
 int fail(const std::string& message)
@@ -30,15 +34,15 @@ int fail(const std::string& message)
 
 } // namespace
 
-int main(int argc, char** argv)
+extern "C" int wmain(int argc, wchar_t** argv)
 {
     if (argc != 2) {
         std::fprintf(stderr, "usage: selvarine-module-probe PROBE.dll\n");
         return 2;
     }
-    HMODULE module = LoadLibraryA(argv[1]);
+    HMODULE module = LoadLibraryW(argv[1]);
     if (!module)
-        return fail("cannot load '" + std::string(argv[1]) + "' (error " + std::to_string(GetLastError()) + ")");
+        return fail("cannot load '" + text::utf8FromWide(argv[1]) + "' (error " + std::to_string(GetLastError()) + ")");
     const auto fileName = reinterpret_cast<FileNameProbe>(reinterpret_cast<void*>(GetProcAddress(module, "probeModuleFileName")));
     const auto handle = reinterpret_cast<HandleProbe>(reinterpret_cast<void*>(GetProcAddress(module, "probeModuleHandle")));
     if (!fileName || !handle)

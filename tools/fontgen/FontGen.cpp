@@ -1,6 +1,8 @@
-// Renders the toolkit's built-in fonts at build time: the printable ASCII
-// characters of a TrueType font at given pixel sizes, anti-aliased through
-// FreeType, written as a C++ source of FontData tables (gui/FontData.h).
+// Renders the toolkit's built-in fonts at build time: the characters of the
+// blocks below that a TrueType font has, at given pixel sizes, anti-aliased
+// through FreeType, written as a C++ source of FontData tables
+// (gui/FontData.h). Code points the font lacks are left out; the toolkit
+// draws its replacement for them.
 //
 //   selvarine_fontgen <font.ttf> <output.cpp> <function>=<pixels> ...
 //
@@ -19,8 +21,30 @@
 
 namespace {
 
-constexpr char32_t kFirst = 32; // space
-constexpr char32_t kLast = 126; // tilde
+// The blocks rendered, inclusive.
+struct Block {
+    char32_t first;
+    char32_t last;
+};
+constexpr Block kBlocks[] = {
+    {0x0020, 0x007E}, // printable ASCII
+    {0x00A0, 0x00FF}, // Latin-1 Supplement
+    {0x0100, 0x017F}, // Latin Extended-A
+    {0x0370, 0x03FF}, // Greek and Coptic
+    {0x0400, 0x04FF}, // Cyrillic
+};
+// The replacement drawn for characters the font lacks; it must be rendered.
+constexpr char32_t kReplacement = U'?';
+
+// How a glyph is named in the generated source's comments.
+std::string describe(char32_t c)
+{
+    if (c > 0x20 && c < 0x7F && c != '\\')
+        return std::string("'") + char(c) + "'";
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
+    return code;
+}
 
 struct Rendered {
     std::string function;
@@ -28,6 +52,8 @@ struct Rendered {
     int ascent = 0;
     int descent = 0;
     std::ostringstream glyphs;
+    std::ostringstream runs;
+    int runCount = 0;
     std::vector<unsigned char> coverage;
 };
 
@@ -37,21 +63,44 @@ bool render(FT_Face face, Rendered& out)
         return false;
     out.ascent = int((face->size->metrics.ascender + 63) / 64);
     out.descent = int((-face->size->metrics.descender + 63) / 64);
-    for (char32_t c = kFirst; c <= kLast; ++c) {
-        if (FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
-            return false;
-        const FT_GlyphSlot g = face->glyph;
-        const FT_Bitmap& b = g->bitmap;
-        if (b.pixel_mode != FT_PIXEL_MODE_GRAY && b.rows > 0)
-            return false;
-        const std::size_t offset = out.coverage.size();
-        for (unsigned row = 0; row < b.rows; ++row)
-            for (unsigned col = 0; col < b.width; ++col)
-                out.coverage.push_back(b.buffer[row * b.pitch + int(col)]);
-        out.glyphs << "    {" << offset << ", " << b.width << ", " << b.rows << ", "
-                   << g->bitmap_left << ", " << g->bitmap_top << ", "
-                   << int((g->advance.x + 32) / 64) << "}, // '" << (c == '\\' ? std::string("backslash") : std::string(1, char(c)))
-                   << "'\n";
+    int index = 0;        // glyphs written so far
+    char32_t runFirst = 0; // first code point of the open run, when runOpen
+    bool runOpen = false;
+    const auto closeRun = [&](char32_t last) {
+        if (runOpen)
+            out.runs << "    {" << unsigned(runFirst) << ", " << unsigned(last) << ", "
+                     << index - int(last - runFirst + 1) << "},\n";
+        out.runCount += runOpen ? 1 : 0;
+        runOpen = false;
+    };
+    for (const Block& block : kBlocks) {
+        for (char32_t c = block.first; c <= block.last; ++c) {
+            if (FT_Get_Char_Index(face, c) == 0) {
+                if (c == kReplacement)
+                    return false;
+                closeRun(c - 1);
+                continue;
+            }
+            if (FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
+                return false;
+            if (!runOpen) {
+                runOpen = true;
+                runFirst = c;
+            }
+            const FT_GlyphSlot g = face->glyph;
+            const FT_Bitmap& b = g->bitmap;
+            if (b.pixel_mode != FT_PIXEL_MODE_GRAY && b.rows > 0)
+                return false;
+            const std::size_t offset = out.coverage.size();
+            for (unsigned row = 0; row < b.rows; ++row)
+                for (unsigned col = 0; col < b.width; ++col)
+                    out.coverage.push_back(b.buffer[row * b.pitch + int(col)]);
+            out.glyphs << "    {" << offset << ", " << b.width << ", " << b.rows << ", "
+                       << g->bitmap_left << ", " << g->bitmap_top << ", "
+                       << int((g->advance.x + 32) / 64) << "}, // " << describe(c) << "\n";
+            ++index;
+        }
+        closeRun(block.last);
     }
     return true;
 }
@@ -86,13 +135,14 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "error: cannot render %s at %d pixels\n", argv[1], r.pixels);
             return 1;
         }
-        source << "\nnamespace {\nconst GlyphData " << r.function << "Glyphs[] = {\n"
+        source << "\nnamespace {\nconst GlyphRun " << r.function << "Runs[] = {\n"
+               << r.runs.str() << "};\nconst GlyphData " << r.function << "Glyphs[] = {\n"
                << r.glyphs.str() << "};\nconst std::uint8_t " << r.function << "Coverage[] = {";
         for (std::size_t k = 0; k < r.coverage.size(); ++k)
             source << (k % 24 == 0 ? "\n    " : "") << int(r.coverage[k]) << ",";
         source << "\n    0};\n} // namespace\n\nconst FontData& " << r.function << "()\n{\n"
                << "    static const FontData data{" << r.pixels << ", " << r.ascent << ", "
-               << r.descent << ", " << int(kFirst) << ", " << int(kLast - kFirst + 1) << ", "
+               << r.descent << ", " << r.runCount << ", " << r.function << "Runs, "
                << r.function << "Glyphs, " << r.function << "Coverage};\n"
                << "    return data;\n}\n";
     }
