@@ -141,7 +141,7 @@ TEST(BankAcoustics, ClosedBacksCarryTheirBoxBump)
     // the same cone size at every microphone and placement, typically by
     // 5 dB or more, and typically sits 3 dB or more above its own mids (a
     // Qtc of 1.8–1.9 alone gives a 5–6 dB bump; the bank's medians are
-    // 7.4 and 3.7 dB above the mids, 7.4 and 8.6 dB above the open backs).
+    // 7.7 and 3.4 dB above the mids, 5.3 and 7.6 dB above the open backs).
     struct Pair {
         int closed, open;
     };
@@ -314,7 +314,7 @@ TEST(BankAcoustics, NoTwoCabinetsAlike)
     // their box or rear-wave low end and the break-up peaks and dips of their
     // cones. Every pair must stay 3 dB apart even at the setting where they
     // come closest, 3.75 dB on average over all settings, and all pairs
-    // 4.75 dB on average (the bank reaches 3.3, 4.1 and 5.2 dB; a bank whose
+    // 4.75 dB on average (the bank reaches 3.3, 3.8 and 4.9 dB; a bank whose
     // speakers share one voice and differ only in the bass stays near 2 dB).
     const auto difference = [](const Bands& x, const Bands& y) {
         double mean = 0.0;

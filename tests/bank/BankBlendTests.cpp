@@ -67,31 +67,57 @@ TEST(BankBlend, HalfwayBlendOfNeighboursKeepsTheirMeanMagnitude)
 
 TEST(BankBlend, BlendsOfNeighboursDipNoMoreThanTwoAndAHalfDecibels)
 {
-    // Finer than the test above and over the whole range a cabinet reaches:
-    // sixth-octave bands from 40 Hz to 16 kHz, for the 50/50 blend (where
-    // the phase differences of two neighbours count most). Any dip below the
-    // mean magnitude of the neighbours is cancellation between them; 2.5 dB
-    // in a sixth of an octave is about the smallest narrow dip heard on
-    // guitar, and placements a step apart must stay under it.
-    constexpr double kLowHz = 40.0;
+    // Finer than the test above and over the whole range a cabinet reaches,
+    // for the 50/50 blend (where the phase differences of two neighbours count
+    // most): sixth-octave bands from 40 Hz and third-octave bands from 60 Hz,
+    // both up to 16 kHz. Any dip below the mean magnitude of the neighbours is
+    // cancellation between them; 2.5 dB in a sixth of an octave is about the
+    // smallest narrow dip heard on guitar, and across a third of an octave it
+    // is plainly heard: placements a step apart must stay under it in both.
+    struct Resolution {
+        const char* name;
+        double lowHz;
+        bool thirds; // third-octave bands, else sixth-octave bands
+    };
+    constexpr Resolution kResolutions[] = {{"sixth octave", 40.0, false}, {"third octave", 60.0, true}};
     constexpr double kHighHz = 16000.0;
     constexpr double kDeepestDipDb = 2.5;
-    forEachHalfwayBlend([](const Neighbours& n, const std::vector<double>& blend, const std::string& where) {
+    forEachHalfwayBlend([&](const Neighbours& n, const std::vector<double>& blend, const std::string& where) {
         const double rate = familyRate(n.family);
-        const FineBands mixed = analyseSixths(blend, rate, kLowHz, kHighHz);
-        const FineBands bx = analyseSixths(table(n.cabinet, n.family, n.microphone, n.axis, n.k1),
-                                           kIrBankTableLength, rate, kLowHz, kHighHz);
-        const FineBands by = analyseSixths(table(n.cabinet, n.family, n.microphone, n.axis, n.k2),
-                                           kIrBankTableLength, rate, kLowHz, kHighHz);
-        double deepest = 0.0;
-        double at = 0.0;
-        for (std::size_t b = 0; b < mixed.db.size(); ++b) {
-            const double dip = mixed.db[b] - meanMagnitude(bx.db[b], by.db[b]);
-            if (dip < deepest) {
-                deepest = dip;
-                at = mixed.centre[b];
+        for (const Resolution& r : kResolutions) {
+            std::vector<double> centre, mixed, bx, by;
+            if (r.thirds) {
+                const Bands m = analyse(blend, rate);
+                const Bands& x = bands(n.cabinet, n.family, n.microphone, n.axis, n.k1);
+                const Bands& y = bands(n.cabinet, n.family, n.microphone, n.axis, n.k2);
+                for (int b = 0; b < kBandCount; ++b)
+                    if (bandCentre(b) >= r.lowHz * 0.99 && bandCentre(b) <= kHighHz * 1.01) {
+                        centre.push_back(bandCentre(b));
+                        mixed.push_back(m.db[b]);
+                        bx.push_back(x.db[b]);
+                        by.push_back(y.db[b]);
+                    }
+            } else {
+                const FineBands m = analyseSixths(blend, rate, r.lowHz, kHighHz);
+                centre = m.centre;
+                mixed = m.db;
+                bx = analyseSixths(table(n.cabinet, n.family, n.microphone, n.axis, n.k1), kIrBankTableLength, rate,
+                                   r.lowHz, kHighHz)
+                         .db;
+                by = analyseSixths(table(n.cabinet, n.family, n.microphone, n.axis, n.k2), kIrBankTableLength, rate,
+                                   r.lowHz, kHighHz)
+                         .db;
             }
+            double deepest = 0.0;
+            double at = 0.0;
+            for (std::size_t b = 0; b < mixed.size(); ++b) {
+                const double dip = mixed[b] - meanMagnitude(bx[b], by[b]);
+                if (dip < deepest) {
+                    deepest = dip;
+                    at = centre[b];
+                }
+            }
+            EXPECT_GE(deepest, -kDeepestDipDb) << where << ", " << r.name << " at " << at << " Hz";
         }
-        EXPECT_GE(deepest, -kDeepestDipDb) << where << ", at " << at << " Hz";
     });
 }

@@ -38,11 +38,11 @@ void fft(std::vector<std::complex<double>>& x)
     }
 }
 
-std::vector<std::complex<double>> spectrum(const double* samples, int length)
+std::vector<std::complex<double>> spectrum(const double* samples, int length, int fftSize = kFftSize)
 {
-    if (length > kFftSize)
+    if (length > fftSize)
         throw std::invalid_argument("table longer than the analysis");
-    std::vector<std::complex<double>> x(kFftSize, 0.0);
+    std::vector<std::complex<double>> x(fftSize, 0.0);
     for (int i = 0; i < length; ++i)
         x[i] = samples[i];
     fft(x);
@@ -70,6 +70,28 @@ bool inRange(int band, double loHz, double hiHz)
 }
 
 } // namespace
+
+PowerSpectrum powerSpectrum(const double* samples, int length, double rate, int fftSize)
+{
+    const std::vector<std::complex<double>> x = spectrum(samples, length, fftSize);
+    PowerSpectrum result{std::vector<double>(fftSize / 2 + 1), rate / fftSize};
+    for (std::size_t k = 0; k < result.power.size(); ++k)
+        result.power[k] = std::norm(x[k]);
+    return result;
+}
+
+double PowerSpectrum::level(double loHz, double hiHz) const
+{
+    double sum = 0.0;
+    int count = 0;
+    for (auto k = static_cast<std::size_t>(std::ceil(loHz / binHz)); k < power.size() && k * binHz < hiHz; ++k) {
+        sum += power[k];
+        ++count;
+    }
+    if (count == 0)
+        throw std::invalid_argument("band narrower than a bin");
+    return 10.0 * std::log10(sum / count + 1e-300);
+}
 
 double bandCentre(int band)
 {

@@ -33,6 +33,17 @@ struct FineBands {
 FineBands analyseSixths(const std::vector<double>& samples, double rate, double loHz, double hiHz);
 FineBands analyseSixths(const double* samples, int length, double rate, double loHz, double hiHz);
 
+// Power spectrum of a table zero-padded to `fftSize` points, for levels over
+// arbitrary frequency ranges (the measured reference figures use 65,536 points).
+struct PowerSpectrum {
+    std::vector<double> power; // |X(k)|², k = 0..fftSize/2
+    double binHz;
+
+    // Mean power of the bins from loHz up to (not including) hiHz, dB.
+    double level(double loHz, double hiHz) const;
+};
+PowerSpectrum powerSpectrum(const double* samples, int length, double rate, int fftSize);
+
 // Recording rate of a family.
 double familyRate(int family);
 

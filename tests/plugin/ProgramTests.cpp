@@ -50,7 +50,8 @@ TEST(Programs, FactoryBankLayout)
 
 TEST(Programs, FactoryTableSpotChecks)
 {
-    // Values that differ from program to program, taken from the sound designer's sheet.
+    // Values that differ from program to program, taken from the sound
+    // designer's sheet ("Output": the level-matched values).
     struct Case {
         int program;
         int index;
@@ -58,8 +59,8 @@ TEST(Programs, FactoryTableSpotChecks)
     };
     const Case cases[] = {
         {0, param::Reverb, 0.355},     {2, param::Input, 0.505},      {6, param::Cab2OnOff, 1},
-        {8, param::Output, 0.67},      {12, param::TremoloSpeed, 0.205}, {13, param::TremoloDepth, 0.52},
-        {17, param::CabType, 1},       {21, param::CabType, 1},       {17, param::Output, 0.28},
+        {8, param::Output, 0.448},      {12, param::TremoloSpeed, 0.205}, {13, param::TremoloDepth, 0.52},
+        {17, param::CabType, 1},       {21, param::CabType, 1},       {17, param::Output, 0.179},
         {23, param::Mic2Distance, 0.838384}, {21, param::Cab2Type, 1}, {15, param::Input, 0.825},
         {18, param::Mic2Volume, 0.433333}, {9, param::AmpGain, 0},    {4, param::CabBlend, 0.410256},
     };
@@ -279,7 +280,7 @@ TEST(Chunks, SingleProgramReplacesOnlyTheCurrentOne)
     EXPECT_EQ(plugin->getProgram(), 2);
     EXPECT_STREQ(plugin->programRecord(2).name, "Too Big");
     EXPECT_STREQ(plugin->programRecord(3).name, "Tight Clean");
-    EXPECT_EQ(plugin->getParameter(param::Output), 0.5f);
+    EXPECT_EQ(plugin->getParameter(param::Output), 0.298f); // "Too Big"'s
     EXPECT_EQ(plugin->switches().modelIndex, 5);
 }
 

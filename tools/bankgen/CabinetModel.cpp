@@ -11,35 +11,35 @@ namespace {
 using Complex = std::complex<double>;
 
 // Cabinets in menu order, each voiced after the speaker type it stands for.
-// Closed backs put a box resonance of 108–140 Hz (Qtc 1.8–1.9, a 5–6 dB
-// bump) on a 12 dB/octave low cut; open backs keep the driver's own, looser
+// Closed backs put a box resonance of 122–140 Hz (Qtc 1.8, a 5 dB bump) on
+// a 12 dB/octave low cut; open backs keep the driver's own, looser
 // resonance and lose bass to the rear wave. A cone's voice lies in its
 // break-up region: peaks and dips of ±4–7 dB, Q 3–5, between 1 and 4.5 kHz,
 // at centre frequencies of its own, so that no two speakers peak alike.
-// Above it the response falls steeply, the 8-inch cone first.
+// Above it the response falls steeply, from 5.2–6 kHz on.
 constexpr std::array<SpeakerCabinet, 5> kCabinets = {{
-    // Closed 2 x 12, British-voiced: a firm box bump near 110 Hz, thick low
-    // mids on top of it, a dip in the lower mids and an upper-mid bark near 2 kHz.
-    {"Black Tolex (2 x 12)", 2, 0.13, false, 108.0, 1.9, 0.0, 5600.0, 0.75, 9000.0, 0.0,
+    // Closed 2 x 12, British-voiced: a firm box bump near 120 Hz, thick low
+    // mids on top of it, a dip in the lower mids and an upper-mid bark near 2.3 kHz.
+    {"Black Tolex (2 x 12)", 2, 0.13, false, 122.0, 1.85, 0.0, 5600.0, 0.75, 6500.0, 0.0,
      {2500.0, 5.0, 0.5},
-     {{{190.0, 5.0, 0.9}, {750.0, -3.5, 1.0}, {2000.0, 3.0, 1.2}, {400.0, 2.5, 1.5}}},
-     {{{1250.0, 4.0, 4.0}, {2050.0, 6.0, 3.0}, {2900.0, -6.0, 4.0}, {3700.0, 5.0, 3.0}}},
+     {{{190.0, 5.0, 0.9}, {750.0, -3.5, 1.0}, {2250.0, 2.5, 1.2}, {400.0, 2.5, 1.5}}},
+     {{{1250.0, 4.0, 4.0}, {2300.0, 4.5, 3.0}, {3100.0, -6.0, 4.0}, {3900.0, 5.0, 3.0}}},
      {5300.0, 2.5, 3.0},
      {{{6600.0, -5.0, 4.0}, {8600.0, -4.0, 3.5}}},
      0.33, 0.20, 0.33},
     // Open-back 1 x 12 combo, American-voiced: no box bump, a loose low end
-    // thinned by the rear wave, deeply scooped mids and an open, glassy top
-    // around 3 kHz; the widest top of the 12-inch cones.
-    {"Red Tolex (1 x 12)", 1, 0.13, true, 80.0, 0.9, 0.5, 6400.0, 0.8, 10000.0, 0.0,
+    // thinned by the rear wave, scooped mids and an open, glassy top around
+    // 3 kHz that falls away quickly above 6 kHz.
+    {"Red Tolex (1 x 12)", 1, 0.13, true, 80.0, 1.0, 0.5, 5800.0, 0.8, 6200.0, 0.0,
      {3000.0, 6.0, 0.5},
-     {{{170.0, -2.0, 1.0}, {500.0, -6.0, 0.6}, {1100.0, -1.0, 1.5}, {3200.0, 3.0, 1.0}}},
-     {{{1500.0, 4.0, 4.0}, {2000.0, -5.0, 4.0}, {2800.0, 5.0, 3.0}, {4200.0, -3.5, 4.0}}},
+     {{{170.0, 0.0, 1.0}, {500.0, -4.5, 0.9}, {1100.0, -1.0, 1.5}, {3200.0, 3.0, 1.0}}},
+     {{{1500.0, 4.0, 4.0}, {2000.0, -6.5, 4.0}, {2800.0, 4.0, 3.0}, {4200.0, -3.5, 4.0}}},
      {5800.0, 3.0, 3.0},
      {{{7300.0, -4.0, 4.0}, {9400.0, -3.5, 3.5}}},
      0.40, 0.22, 0.0},
     // Open-back 1 x 10, tweed-voiced: a light low end rolling off early, a
     // strong honk near 850 Hz and bright, forward upper mids.
-    {"Blonde Vintage (1 x 10)", 1, 0.105, true, 130.0, 1.2, 0.36, 6800.0, 0.85, 10500.0, 0.0,
+    {"Blonde Vintage (1 x 10)", 1, 0.105, true, 110.0, 1.2, 0.36, 6000.0, 0.85, 6800.0, 0.0,
      {3000.0, 6.0, 0.5},
      {{{220.0, -3.0, 1.0}, {850.0, 8.0, 1.1}, {1700.0, -3.0, 1.5}, {2600.0, 4.0, 1.2}}},
      {{{1400.0, -4.0, 4.0}, {2100.0, 5.0, 4.0}, {2800.0, -4.0, 4.0}, {3500.0, 6.0, 3.0}}},
@@ -48,7 +48,7 @@ constexpr std::array<SpeakerCabinet, 5> kCabinets = {{
      0.30, 0.18, 0.0},
     // Closed 1 x 10 with a heavy cone in a small box: a strong punch near
     // 140 Hz, lean low mids, forward mids around 1.2 kHz and the darkest top.
-    {"Iron Grill (1 x 10)", 1, 0.105, false, 140.0, 1.8, 0.0, 5200.0, 0.9, 8000.0, 0.0,
+    {"Iron Grill (1 x 10)", 1, 0.105, false, 140.0, 1.8, 0.0, 5200.0, 0.9, 7500.0, 0.0,
      {2300.0, 5.0, 0.5},
      {{{150.0, 4.0, 1.0}, {380.0, -6.0, 0.9}, {1200.0, 5.0, 1.0}, {2700.0, -3.0, 1.5}}},
      {{{1700.0, 6.0, 3.0}, {2200.0, -5.0, 4.0}, {3000.0, 4.0, 3.0}, {3600.0, -6.0, 4.0}}},
@@ -57,10 +57,10 @@ constexpr std::array<SpeakerCabinet, 5> kCabinets = {{
      0.25, 0.12, 0.0},
     // Open-back 1 x 8 with a cloth grille: little bass, thin and boxy low
     // mids, a nasal, peaky 1.5–3 kHz and the earliest top roll-off.
-    {"Cloth Grill (1 x 8)", 1, 0.082, true, 175.0, 1.1, 0.28, 5300.0, 0.85, 10000.0, -1.0,
+    {"Cloth Grill (1 x 8)", 1, 0.082, true, 175.0, 1.1, 0.28, 5300.0, 0.85, 8000.0, -1.0,
      {2600.0, 6.0, 0.5},
      {{{260.0, -5.0, 0.8}, {650.0, -4.0, 1.2}, {1600.0, 6.0, 1.4}, {4200.0, -2.0, 1.2}}},
-     {{{1900.0, 6.0, 5.0}, {2450.0, -5.0, 5.0}, {3000.0, 7.0, 4.0}, {3700.0, -5.0, 4.0}}},
+     {{{1900.0, 5.0, 5.0}, {2450.0, -5.0, 5.0}, {3000.0, 7.0, 4.0}, {3700.0, -5.0, 4.0}}},
      {5400.0, 2.5, 3.0},
      {{{6500.0, -3.5, 4.0}, {9800.0, -3.0, 3.5}}},
      0.22, 0.12, 0.0},
@@ -69,28 +69,29 @@ constexpr std::array<SpeakerCabinet, 5> kCabinets = {{
 // Microphones in menu order.
 constexpr std::array<Microphone, 4> kMicrophones = {{
     // Cardioid dynamic: low cut for close use, flat mids, a presence rise of
-    // about 5 dB at 3–6 kHz, a small dip near 8.5 kHz and a roll-off above 12 kHz.
-    {"Dynamic 57", 0.5, 100.0, 0.6, {5200.0, 5.5, 0.9}, {8500.0, -2.0, 3.0}, 13000.0, 0.8, 3500.0, -5.0, 0.0},
+    // about 5 dB at 3–6 kHz, a dip near 8.5 kHz and a roll-off above 12 kHz.
+    {"Dynamic 57", 0.5, 70.0, 0.6, {5200.0, 5.5, 0.9}, {8500.0, -3.0, 3.0}, 13000.0, 0.8, 3500.0, -5.0, 0.0},
     // Supercardioid dynamic: fuller lows, a broad, gentle presence lift and a
     // smooth, flatter top.
-    {"Dynamic 441", 0.37, 45.0, 0.7, {4000.0, 1.5, 0.7}, {11000.0, -1.0, 1.0}, 15000.0, 0.6, 4000.0, -3.5, -1.0},
+    {"Dynamic 441", 0.37, 60.0, 0.7, {4000.0, 1.5, 0.7}, {11000.0, -1.0, 1.0}, 15000.0, 0.6, 4000.0, -3.5, -1.0},
     // Large-diaphragm condenser: flat, a small lift near 11 kHz, the widest
     // top, more room.
-    {"Condenser 1", 0.5, 25.0, 0.7, {11000.0, 3.0, 0.9}, {4000.0, 0.5, 1.0}, 21000.0, 0.8, 6500.0, -4.0, 3.0},
+    {"Condenser 1", 0.5, 25.0, 0.7, {11000.0, 2.5, 0.9}, {4000.0, 0.5, 1.0}, 16500.0, 0.8, 6500.0, -4.0, 3.0},
     // Figure-8 ribbon: warm (a shallow dip above 5 kHz), falling gently above
-    // 8–10 kHz, open rather than muffled; its own low roll-off near 110 Hz
+    // 8–10 kHz, open rather than muffled; its own low roll-off near 100 Hz
     // tames the strongest proximity bass of the four; its rear lobe hears the room.
-    {"Ribbon 1", 0.0, 110.0, 0.6, {7000.0, -2.0, 0.7}, {16000.0, -1.0, 1.0}, 12000.0, 0.55, 5000.0, -2.0, 3.0},
+    {"Ribbon 1", 0.0, 100.0, 0.6, {7000.0, -1.5, 0.7}, {16000.0, -1.0, 1.0}, 13500.0, 0.6, 5000.0, -3.0, 3.0},
 }};
 
 // How strongly the radial position shapes the sound on the grille and at a
 // distance (from afar the whole cone is heard, so moving across it matters less).
 constexpr std::array<double, 2> kRadialInfluence = {1.0, 0.4};
-// Treble lost from the dust cap to the cone edge (first-order shelf), dB, its
-// corner for a 12-inch cone (scaled with the cone size), Hz, and the extra
-// low-mid weight at the edge, dB.
-constexpr double kEdgeShelfDb = -13.0;
-constexpr double kEdgeShelfHz = 1900.0;
+// Treble lost from the dust cap to the cone edge, dB, as two first-order
+// shelf stages so that the loss gathers above the break-up region and spares
+// the cone's 1–4 kHz voice; their corner for a 12-inch cone (scaled with the
+// cone size), Hz; and the extra low-mid weight at the edge, dB.
+constexpr double kEdgeShelfDb = -14.0;
+constexpr double kEdgeShelfHz = 2600.0;
 constexpr double kEdgeLowMidDb = 0.0;
 // Share of the break-up peaks that the cone edge still carries.
 constexpr double kEdgeBreakupLoss = 0.4;
@@ -219,7 +220,8 @@ double directMagnitude(const Placement& p, double hz)
 
     // Radial position: the cone edge is darker and carries more low mids.
     const double coneScale = std::sqrt(0.13 / cab.coneRadius);
-    h *= highShelf(hz, kEdgeShelfHz * coneScale, kEdgeShelfDb * radial);
+    const Complex edge = highShelf(hz, kEdgeShelfHz * coneScale, 0.5 * kEdgeShelfDb * radial);
+    h *= edge * edge;
     h *= peaking(hz, {250.0, kEdgeLowMidDb * radial, 0.8});
 
     // Distance: the microphone hears more of the cone at an angle.
