@@ -71,8 +71,9 @@ public:
     void clear() noexcept;
     // Empties the histories and stage buffers, with every position back at
     // its start, and keeps the response: the next sample is convolved as by
-    // a new convolver given the same response. Only while processing is
-    // stopped.
+    // a new convolver given the same response. The audio thread, or while
+    // processing is stopped; a response may be loading meanwhile, as this
+    // touches only what the audio thread owns.
     void clearHistory() noexcept;
 
 private:

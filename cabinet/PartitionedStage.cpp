@@ -269,8 +269,9 @@ void PartitionedStage::clear() noexcept
         std::fill(tailSum_.begin(), tailSum_.end(), 0.0);
         blocksSinceClear_ = false;
     }
-    std::fill(partition_.begin(), partition_.end(), 0.0);
-    std::fill(partitionSpectrum_.begin(), partitionSpectrum_.end(), 0.0);
+    // The loading scratch (partition_, partitionSpectrum_) is left alone: it
+    // belongs to the thread that prepares responses, which overwrites it
+    // before every use, and it may be at work while the audio thread clears.
     fillCount_ = 0;
     readPos_ = 0;
     blockIndex_ = 0;

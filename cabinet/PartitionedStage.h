@@ -112,10 +112,11 @@ public:
     // to output[0..n-1] (output[i] += stage output i). The two may not overlap.
     void addBlock(const double* input, double* output, int n) noexcept;
 
-    // Zeroes every buffer (input block, spectrum, output ring, accumulator,
-    // product ring, partial sums, loading scratch), drops owed work and puts
-    // the counters back where construction left them, so that the stage then
-    // runs exactly as a new one. Only while neither side is running.
+    // Zeroes every buffer of the audio side (input block, spectrum, output
+    // ring, accumulator, product ring, partial sums), drops owed work and
+    // puts the counters back where construction left them, so that the stage
+    // then runs exactly as a new one. The audio thread (or processing
+    // stopped); prepare() may run meanwhile, as it touches none of these.
     void clear() noexcept;
 
 private:
