@@ -50,8 +50,11 @@ std::vector<std::vector<double>> renderSine(BenchRig& rig, int program, double r
     return outputs;
 }
 
+// A figure in its column; a median over no program shows as a dash.
 std::string dbText(double value)
 {
+    if (std::isnan(value))
+        return "      -";
     char text[16];
     std::snprintf(text, sizeof text, "%7.1f", value);
     return text;

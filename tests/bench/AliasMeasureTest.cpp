@@ -3,6 +3,7 @@
 // are known exactly.
 
 #include "bench/selvarine/AliasMeasure.h"
+#include "bench/selvarine/AliasSurvey.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,12 @@ TEST(AliasMeasure, FoldClearance)
     for (const Clearance& c : table)
         EXPECT_EQ(bench::foldClearance(c.f0, c.rate), c.hz) << c.f0 << " Hz at " << c.rate << " Hz";
     EXPECT_LT(bench::aliasGuardHz(44100.0), 69.0);
+
+    // The bench's test frequencies stay clear of the mask at 44.1 kHz, for
+    // the host rate and for the amplifier's doubled rate with "High Res.".
+    for (double f0 : bench::kAliasFrequencies)
+        for (int rate : {44100, 88200})
+            EXPECT_GT(bench::foldClearance(int(f0), rate), 2.0 * bench::aliasGuardHz(44100.0)) << f0 << " Hz at " << rate;
 }
 
 } // namespace
