@@ -86,6 +86,7 @@ const char* usageText()
            "  --plugin PATH         plug-in binary (default: the one built beside the tool)\n"
            "  --programs LIST       programs, e.g. 0,5,10-12 (default: all 24)\n"
            "  --rates LIST          host rates in Hz (default: 44100,48000,88200,96000)\n"
+           "  --rate R              the same, one rate\n"
            "  --highres LIST        off,on (default: both)\n"
            "  --cab LIST            CAB type 0 (mono), 1 (stereo) (default: both)\n"
            "  --seconds S           audio per real-time-factor run (default 2)\n"
@@ -105,6 +106,12 @@ const char* usageText()
            "  --gbench              run the block-level cases through Google Benchmark\n"
            "                        (default matrix: the quick one); arguments after -- go\n"
            "                        to Google Benchmark (e.g. --benchmark_filter=...)\n"
+           "  --alias               instead of timing, measure aliasing: each program renders\n"
+           "                        a -6 dBFS sine at 997, 2999 and 4999 Hz with \"High Res.\"\n"
+           "                        as programmed and engaged; the table gives the strongest\n"
+           "                        component off the harmonic grid in dBc, and the medians\n"
+           "                        of the lead and clean programs (default rate: 44100;\n"
+           "                        --rates, --programs and --json apply)\n"
            "  --writer-latency      time setParameter on the audio thread (50th, 99th, 99.9th\n"
            "                        percentile, worst) while a user thread moves a microphone,\n"
            "                        changes programs and restores a chunk naming a long WAV\n"
@@ -147,6 +154,8 @@ bool parseOptions(int argc, char** argv, BenchOptions& options, std::string& err
                 return false;
         } else if (arg == "--writer-latency") {
             options.mode = Mode::WriterLatency;
+        } else if (arg == "--alias") {
+            options.mode = Mode::Alias;
         } else if (arg == "--run") {
             options.mode = Mode::Run;
         } else if (arg == "--gbench") {
@@ -169,7 +178,7 @@ bool parseOptions(int argc, char** argv, BenchOptions& options, std::string& err
                 return false;
             }
             programsGiven = true;
-        } else if (arg == "--rates") {
+        } else if (arg == "--rates" || arg == "--rate") {
             if (!value(text))
                 return false;
             options.rates.clear();
@@ -232,6 +241,8 @@ bool parseOptions(int argc, char** argv, BenchOptions& options, std::string& err
         if (!ratesGiven)
             options.rates = {44100.0, 96000.0};
     }
+    if (options.mode == Mode::Alias && !ratesGiven)
+        options.rates = {44100.0};
     if (options.quick) {
         options.rtfSeconds = std::min(options.rtfSeconds, 0.5);
         options.blockSeconds = std::min(options.blockSeconds, 0.5);

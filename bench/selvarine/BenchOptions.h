@@ -16,6 +16,7 @@ enum class Mode {
     Google, // the block-level cases through Google Benchmark
     Run,    // only processes the first case for a while, for a profiler to watch
     WriterLatency, // setParameter timed while other host threads change programs and process
+    Alias,  // aliasing of each program: a sine's strongest component off the harmonic grid
 };
 
 struct BenchOptions {

@@ -17,6 +17,16 @@ std::string format(const char* pattern, double value)
     return text;
 }
 
+constexpr int kLabelWidth = 21;
+constexpr int kBlockWidth = 15;
+
+std::string spreadText(const CostSpread& spread)
+{
+    return format("%.3f", spread.p999) + "/" + format("%.3f", spread.worst);
+}
+
+} // namespace
+
 std::string jsonString(const std::string& text)
 {
     std::string out = "\"";
@@ -41,16 +51,6 @@ std::string jsonNumber(double value)
     std::snprintf(text, sizeof text, "%.6g", value);
     return text;
 }
-
-constexpr int kLabelWidth = 21;
-constexpr int kBlockWidth = 15;
-
-std::string spreadText(const CostSpread& spread)
-{
-    return format("%.3f", spread.p999) + "/" + format("%.3f", spread.worst);
-}
-
-} // namespace
 
 std::string loadAverage()
 {

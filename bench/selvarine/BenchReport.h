@@ -32,6 +32,10 @@ void printRow(std::ostream& out, const CaseResult& result);
 // Ranges over all rows: real-time factor, worst and 99.9th-percentile block costs.
 void printSummary(std::ostream& out, const std::vector<CaseResult>& results, const MachineNote& note);
 
+// A JSON string literal (quotes and escapes) and a JSON number (6 digits).
+std::string jsonString(const std::string& text);
+std::string jsonNumber(double value);
+
 // The whole run as JSON. False when the file cannot be written.
 bool writeJson(const std::string& path, const std::vector<CaseResult>& results, const MachineNote& note,
                const BenchOptions& options);

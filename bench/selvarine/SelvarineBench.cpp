@@ -2,6 +2,7 @@
 // its real entry point the way a host takes them. See usageText() for the
 // modes and options.
 
+#include "bench/selvarine/AliasSurvey.h"
 #include "bench/selvarine/BenchOptions.h"
 #include "bench/selvarine/BenchReport.h"
 #include "bench/selvarine/BenchRig.h"
@@ -49,6 +50,29 @@ public:
     }
     std::string path; // empty when the folder could not be made
 };
+
+int runAlias(const host::PluginLibrary& library, const bench::BenchOptions& options, const std::string& commandLine)
+{
+    std::vector<bench::AliasTable> tables;
+    for (double rate : options.rates) {
+        bench::AliasTable table;
+        std::string error;
+        if (!bench::surveyAlias(library, options, rate, table, error)) {
+            std::cerr << "selvarine-bench: " << error << "\n";
+            return 1;
+        }
+        bench::printAliasTable(std::cout, table);
+        tables.push_back(std::move(table));
+    }
+    if (!options.jsonPath.empty()) {
+        if (!bench::writeAliasJson(options.jsonPath, tables, options.pluginPath, commandLine)) {
+            std::cerr << "selvarine-bench: cannot write " << options.jsonPath << "\n";
+            return 1;
+        }
+        std::cout << "JSON written to " << options.jsonPath << "\n";
+    }
+    return 0;
+}
 
 int runReport(const host::PluginLibrary& library, const bench::BenchOptions& options, bench::MachineNote& note,
               const std::string& responsePath)
@@ -180,6 +204,7 @@ int main(int argc, char** argv)
         bench::printWriterLatency(std::cout, latency);
         return 0;
     }
+    case bench::Mode::Alias:
     case bench::Mode::Report:
         break;
     }
@@ -191,5 +216,7 @@ int main(int argc, char** argv)
             note.commandLine += ' ';
         note.commandLine += argv[i];
     }
+    if (options.mode == bench::Mode::Alias)
+        return runAlias(library, options, note.commandLine);
     return runReport(library, options, note, responsePath);
 }
