@@ -1,5 +1,6 @@
 #include "host/PluginInstance.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -57,7 +58,10 @@ std::unique_ptr<PluginInstance> PluginInstance::create(const PluginLibrary& libr
         effect->dispatcher(effect, vst::effClose, 0, 0, nullptr, 0.0f);
         return nullptr;
     }
-    effect->resvd1 = reinterpret_cast<vst::VstIntPtr>(instance.get());
+    // The plug-in may call back from its own threads (a worker announcing a
+    // new latency) while this is stored: one atomic store, read atomically.
+    std::atomic_ref<vst::VstIntPtr>(effect->resvd1)
+        .store(reinterpret_cast<vst::VstIntPtr>(instance.get()), std::memory_order_release);
     instance->aeffect = effect;
     return instance;
 }
@@ -88,8 +92,10 @@ vst::VstIntPtr PluginInstance::hostCallback(vst::AEffect* effect, vst::VstInt32 
 {
     (void)ptr;
     PluginInstance* instance = nullptr;
-    if (effect && effect->resvd1)
-        instance = reinterpret_cast<PluginInstance*>(effect->resvd1);
+    const vst::VstIntPtr stored =
+        effect != nullptr ? std::atomic_ref<vst::VstIntPtr>(effect->resvd1).load(std::memory_order_acquire) : 0;
+    if (stored != 0)
+        instance = reinterpret_cast<PluginInstance*>(stored);
     else
         instance = instanceBeingCreated;
 

@@ -50,6 +50,10 @@ Doxaro::Doxaro(vst::HostCallback audioMaster) : AudioEffectX(audioMaster, kNumPr
     resumeLocked();
     requestProgram(0);
     applyPending();
+    // The host reads the descriptor once it has the instance: the figures
+    // passed on the way here (applied in index order, "Bypass" came before
+    // "Limiter On/Off") are nothing to announce.
+    latencyNoticeDue.store(false, std::memory_order_relaxed);
 
     // The editor exists as long as the plug-in; its window only between
     // effEditOpen and effEditClose.

@@ -557,6 +557,9 @@ TEST(Driver, LimiterDelayIsReportedAndAnnounced)
 
     auto plugin = makePlugin();
     FakeHost& host = FakeHost::instance();
+    // A new instance has nothing to announce: the host reads its descriptor.
+    waitForNotices(*plugin);
+    EXPECT_EQ(host.ioChanges.load(), 0);
     makeChainTransparent(*plugin); // the limiter among the rest off
     plugin->setParameter(param::Output, 0.5f);
     plugin->waitForSettings();
